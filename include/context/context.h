@@ -1,0 +1,168 @@
+// The run state of one disassembly: every procedure works on a Context passed by reference.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Kind flags of an address symbol (fixed when the node is created).
+constexpr uint8_t KindJump = 2;  // bit 1
+constexpr uint8_t KindData = 4;  // bit 2
+constexpr uint8_t KindEnd = 8;   // bit 3
+
+// Marks added after creation.
+constexpr uint8_t MarkJumpUsed = 2;  // bit 1
+constexpr uint8_t MarkUsed = 8;      // bit 3
+constexpr uint8_t MarkTraced = 16;   // bit 4
+
+// The five symbol lists.
+enum SymbolClass : int {
+  ClassAddress = 0,
+  ClassBit = 1,
+  ClassOffset = 2,
+  ClassImmediate = 3,
+  ClassReserved = 4,
+};
+constexpr int SymbolClassCount = 5;
+
+// One past the highest address: an image whose last byte lies at 16'FFFF ends here.
+constexpr uint32_t AddressLimit = 0x10000;
+
+struct SymbolNode {
+  SymbolNode* Next = nullptr;
+  uint32_t Value = 0;  // 16-bit operand values; flow ends and the end address may be 16'10000
+  uint8_t Width = 0;
+  uint8_t Kind = 0;
+  uint8_t Marks = 0;
+  uint16_t RefLine = 0;
+};
+
+struct AreaNode {
+  AreaNode* Next = nullptr;
+  uint32_t Start = 0;
+  uint32_t End = 0;  // exclusive; may be 16'10000
+  bool IsProgram = true;
+};
+
+struct Pattern {
+  uint8_t Mask = 0;
+  uint8_t Match = 0;
+};
+constexpr int PatternCount = 68;
+
+// Thrown by Fatal: unwinds to the entry point, which closes the files.
+struct FatalExit {
+  int Code;
+};
+
+// Thrown when a read or write fails: the run ends with "Runtime error N".
+struct RuntimeFailure {
+  int Code;
+};
+
+// Exit statuses besides the fatal codes 1 to 9.
+constexpr int StatusCloseError = 10;
+constexpr int RuntimeInputRead = 100;
+constexpr int RuntimeOutputWrite = 101;
+constexpr int RuntimeConsoleWrite = 102;
+constexpr int RuntimeConsoleRead = 103;
+
+// The image file, read byte by byte through a buffer.
+struct InputFile {
+  std::FILE* Handle = nullptr;
+  std::vector<unsigned char> Buffer;
+  size_t Pos = 0;
+  size_t Len = 0;
+  bool Eof = false;
+};
+
+// The output text file, written through a buffer.
+struct OutputFile {
+  std::FILE* Handle = nullptr;
+  std::string Buffer;
+};
+
+struct Context {
+  // Program arguments and the console.
+  std::vector<std::string> Args;
+  std::ostream* ConsoleOut = nullptr;
+  std::istream* ConsoleIn = nullptr;
+  std::ostream* ConsoleErr = nullptr;  // where a runtime error goes when the console fails
+
+  // Files and text.
+  InputFile InFile;
+  OutputFile OutFile;
+  bool InputOpen = false;
+  bool OutputOpen = false;
+  std::string FileName;
+  std::string InputPath;  // host path of the image, for reopening it
+  std::string WorkLine;
+  std::string Indent;
+  std::string HexText;
+  std::string HexDigits = "0123456789ABCDEF";
+  std::string SymbolText;
+  std::string ListPrefix;
+  std::string RegName;
+  std::string ProcName;
+  std::string ProcSetName;
+
+  // Line fields.
+  std::string Mnemonic;
+  std::string Condition;
+  std::string Source;
+  std::string Dest;
+
+  // Addresses and bytes.
+  uint32_t Pc = 0;  // wraps at 16'10000 only in one-pass mode
+  uint16_t LineAddress = 0;
+  uint16_t StartAddress = 0;
+  uint32_t EndAddress = 0;
+  uint16_t ByteValue = 0;
+  uint16_t WordValue = 0;
+  uint16_t Opcode = 0;
+  std::array<uint8_t, 8> LineBytes{};
+  int LineByteCount = 0;
+
+  // Switches and modes.
+  bool ListingMode = false;
+  bool DebugSwitch = false;
+  bool OnePassMode = false;
+  bool DisassembleAll = false;
+  bool PassTwo = false;
+  bool ExtOps = false;
+  bool BitOps = false;
+  bool Melps = false;
+  bool MulDiv = false;
+  char VariantKey = 0;
+
+  // Counters.
+  int64_t LineCount = 0;
+  int64_t SymbolCount = 0;
+  int ProgressCountdown = 0;
+  size_t CmdPos = 0;
+  size_t CmdLength = 0;
+  int NextAnswer = 0;
+
+  // Tables.
+  std::array<std::string, 11> AnswerTable;  // entries 1 to 10
+  std::string CurrentAnswer;
+  std::array<Pattern, PatternCount + 1> PatternTable{};  // entries 1 to 68
+
+  // List anchors.
+  std::array<SymbolNode*, SymbolClassCount> SymbolHeads{};
+  SymbolNode* CurSymbol = nullptr;
+  SymbolNode* LabelCursor = nullptr;
+  SymbolNode* ScratchSymbol = nullptr;
+  AreaNode* AreaHead = nullptr;
+  AreaNode* CurArea = nullptr;
+
+  // Node storage: nodes live until the run ends.
+  std::deque<SymbolNode> SymbolStore;
+  std::deque<AreaNode> AreaStore;
+  std::vector<AreaNode*> FreeAreas;
+};

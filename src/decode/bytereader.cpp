@@ -1,0 +1,44 @@
+// The byte reader: the image is read strictly in order, each byte with its 16-bit address.
+#include "decode/decode.h"
+#include "dialog/dialog.h"
+
+bool InputAtEnd(Context& ctx) {
+  InputFile& in = ctx.InFile;
+  if (in.Pos < in.Len) return false;
+  if (in.Eof) return true;
+  in.Pos = 0;
+  in.Len = std::fread(in.Buffer.data(), 1, in.Buffer.size(), in.Handle);
+  if (in.Len == 0) {
+    if (std::ferror(in.Handle)) throw RuntimeFailure{RuntimeInputRead};
+    in.Eof = true;
+    return true;
+  }
+  return false;
+}
+
+void ReadByte(Context& ctx) {
+  if (InputAtEnd(ctx)) {
+    ctx.ByteValue = 0;
+    return;
+  }
+  // A stream whose size was not known before pass 1 is stopped at the top of memory.
+  if (!ctx.OnePassMode && ctx.Pc >= AddressLimit) Fatal(ctx, 8);
+  uint8_t b = ctx.InFile.Buffer[ctx.InFile.Pos++];
+  ctx.ByteValue = b;
+  if (ctx.LineByteCount < static_cast<int>(ctx.LineBytes.size())) ctx.LineBytes[ctx.LineByteCount] = b;
+  ++ctx.LineByteCount;
+  // Only one-pass mode wraps: a two-pass image never passes 16'FFFF, so its end can be 16'10000.
+  ctx.Pc = ctx.OnePassMode ? ((ctx.Pc + 1) & 0xFFFF) : ctx.Pc + 1;
+}
+
+void ReadWord(Context& ctx) {
+  ReadByte(ctx);
+  ctx.WordValue = ctx.ByteValue;
+  ReadByte(ctx);
+  ctx.WordValue = static_cast<uint16_t>(ctx.WordValue + ctx.ByteValue * 256);
+}
+
+void ReadRelative(Context& ctx) {
+  ReadByte(ctx);
+  ctx.WordValue = static_cast<uint16_t>((ctx.ByteValue > 127 ? 0xFF00 : 0) + ctx.Pc + ctx.ByteValue);
+}

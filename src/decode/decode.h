@@ -1,0 +1,33 @@
+// Instruction decoding: byte reader, pattern table, names, operand formats, decoder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "context/context.h"
+
+// Byte reader.
+bool InputAtEnd(Context& ctx);
+void ReadByte(Context& ctx);
+void ReadWord(Context& ctx);
+void ReadRelative(Context& ctx);
+
+// Pattern table.
+void InitPatterns(Context& ctx);
+int ClassifyOpcode(const Context& ctx, uint8_t opcode);
+
+// Names.
+const char* OperationName(int code);
+const char* RegisterText(int code);
+void SetMnemonic(Context& ctx, int code);
+void RegisterName(Context& ctx, int code);
+void SetSourceReg(Context& ctx, int code);
+void SetDestReg(Context& ctx, int code);
+
+// Operand formats.
+void FormatOperand(Context& ctx, int mode, std::string& field);
+void EmitDataByte(Context& ctx);
+
+// Decoder.
+void DefineFlowEnd(Context& ctx);
+void DecodeInstruction(Context& ctx);

@@ -1,0 +1,57 @@
+// Console and output-file writing; every failure becomes a runtime error.
+#include <istream>
+#include <ostream>
+
+#include "dialog/dialog.h"
+
+namespace {
+constexpr size_t OutputChunk = 1 << 16;
+constexpr size_t AnswerCapacity = 255;  // a typed answer keeps its first 255 characters
+
+}  // namespace
+
+bool WriteOutBuffer(Context& ctx) {
+  OutputFile& out = ctx.OutFile;
+  if (out.Buffer.empty()) return true;
+  size_t size = out.Buffer.size();
+  size_t written = std::fwrite(out.Buffer.data(), 1, size, out.Handle);
+  out.Buffer.clear();
+  return written == size;
+}
+
+void ConsoleWrite(Context& ctx, std::string_view text) {
+  ctx.ConsoleOut->write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!*ctx.ConsoleOut) throw RuntimeFailure{RuntimeConsoleWrite};
+}
+
+void ConsoleLine(Context& ctx, std::string_view text) {
+  ConsoleWrite(ctx, text);
+  ConsoleWrite(ctx, "\r\n");
+}
+
+void ConsoleFlush(Context& ctx) {
+  ctx.ConsoleOut->flush();
+  if (!*ctx.ConsoleOut) throw RuntimeFailure{RuntimeConsoleWrite};
+}
+
+std::string ConsoleReadLine(Context& ctx) {
+  ConsoleFlush(ctx);  // the prompt shows before the program waits
+  std::string line;
+  std::istream& in = *ctx.ConsoleIn;
+  if (!in.good()) return line;  // at the end of input every answer is empty
+  std::getline(in, line);
+  if (in.bad()) throw RuntimeFailure{RuntimeConsoleRead};
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > AnswerCapacity) line.resize(AnswerCapacity);
+  return line;
+}
+
+void OutWrite(Context& ctx, std::string_view text) {
+  ctx.OutFile.Buffer.append(text);
+  if (ctx.OutFile.Buffer.size() >= OutputChunk && !WriteOutBuffer(ctx)) throw RuntimeFailure{RuntimeOutputWrite};
+}
+
+void OutLine(Context& ctx, std::string_view text) {
+  OutWrite(ctx, text);
+  OutWrite(ctx, "\r\n");
+}

@@ -1,0 +1,55 @@
+// Driver and dialog: command line and files, answers, setup dialog and header,
+// fatal errors and shutdown, hex text, console and output-file writing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "context/context.h"
+
+// Console: every write is checked; a failure ends the run with a runtime error.
+void ConsoleWrite(Context& ctx, std::string_view text);
+void ConsoleLine(Context& ctx, std::string_view text);  // text and CR LF
+void ConsoleFlush(Context& ctx);
+// One line of standard input without its line end; empty at the end of input.
+std::string ConsoleReadLine(Context& ctx);
+
+// Output file: buffered; a failed write ends the run with a runtime error.
+void OutWrite(Context& ctx, std::string_view text);
+void OutLine(Context& ctx, std::string_view text);  // text and CR LF
+bool WriteOutBuffer(Context& ctx);                  // hands the buffer to the file; false on failure
+
+// Host names: how a formed file name maps onto this file system.
+// Returns false when the name cannot name a file here (it holds a slash).
+bool HostPath(const std::string& name, std::string& path);
+
+// Command line and files.
+void ReadCommandLine(Context& ctx);
+void ScanName(Context& ctx);
+void BuildOutputName(Context& ctx, const std::string& extension);
+void ParseCommandLine(Context& ctx);
+bool OpenInput(Context& ctx);  // opens ctx.InputPath from its first byte
+void CloseInput(Context& ctx);
+
+// Answers and number entry.
+void SelectAnswer(Context& ctx);
+void ReadAnswer(Context& ctx);
+void ReadNumber(Context& ctx, uint16_t& result);
+
+// Setup dialog and output header.
+void SetupDialog(Context& ctx);
+void AskModes(Context& ctx);
+
+// Fatal errors and shutdown.
+std::string FatalMessage(const Context& ctx, int code);
+[[noreturn]] void Fatal(Context& ctx, int code);
+void CheckIo(Context& ctx, bool succeeded, int code);
+bool CloseFiles(Context& ctx);  // false when a close failed
+void ReportCloseError(Context& ctx, bool failed, char letter);
+
+// Hex text.
+void HexText(Context& ctx, uint16_t value, int widthCode);
+void AppendHexByte(Context& ctx, uint8_t b);
+char HexDigit(int n);
+void WriteHexByte(Context& ctx, uint8_t b);  // to the console

@@ -1,0 +1,146 @@
+// The pass loop: decodes the image line by line, joins the line fields into output lines,
+// and between the passes enters the end address, rewinds the input and finds the areas.
+#include "areas/areas.h"
+#include "decode/decode.h"
+#include "dialog/dialog.h"
+#include "main/passes.h"
+#include "symbols/symbols.h"
+
+namespace {
+constexpr size_t LineCapacity = 255;
+constexpr int StarInterval = 100;
+
+// A two-pass image must fit between the start address and the top of memory.
+void CheckImageSize(Context& ctx) {
+  std::FILE* f = ctx.InFile.Handle;
+  if (std::fseek(f, 0, SEEK_END) != 0) {
+    std::clearerr(f);
+    return;  // not seekable: the byte reader stops it at the top of memory
+  }
+  long size = std::ftell(f);
+  if (std::fseek(f, 0, SEEK_SET) != 0) throw RuntimeFailure{RuntimeInputRead};
+  if (size > static_cast<long>(AddressLimit - ctx.StartAddress)) Fatal(ctx, 8);
+}
+
+void AssembleLine(Context& ctx) {
+  std::string& line = ctx.WorkLine;
+  line = "\t";
+  line += ctx.Mnemonic;
+  if (!ctx.Condition.empty()) {
+    line += ',';
+    line += ctx.Condition;
+  }
+  if (!ctx.Source.empty()) {
+    line += '\t';
+    line += ctx.Source;
+  }
+  if (!ctx.Dest.empty()) {
+    line += ',';
+    line += ctx.Dest;
+  }
+  if (line.size() > LineCapacity) line.resize(LineCapacity);
+  if (ctx.ListingMode) {
+    HexText(ctx, ctx.LineAddress, 2);
+    ctx.ListPrefix = ctx.HexText;
+    ctx.ListPrefix += '\t';
+    for (int i = 0; i < ctx.LineByteCount && i < static_cast<int>(ctx.LineBytes.size()); ++i) {
+      HexText(ctx, ctx.LineBytes[i], 1);
+      ctx.ListPrefix += ctx.HexText;
+    }
+    if (ctx.LineByteCount < 4) ctx.ListPrefix += '\t';
+    if (ctx.LineByteCount < 8) ctx.ListPrefix += '\t';
+    line.insert(0, ctx.ListPrefix);
+    if (line.size() > LineCapacity) line.resize(LineCapacity);
+  }
+}
+
+void MakeLine(Context& ctx) {
+  if (!ctx.PassTwo) {
+    DecodeInstruction(ctx);
+  } else if (ctx.DisassembleAll) {
+    EmitLabel(ctx);
+    DecodeInstruction(ctx);
+  } else {
+    if (ctx.Pc >= ctx.CurArea->End) {
+      if (ctx.CurArea->Next == nullptr) Fatal(ctx, 2);
+      ctx.CurArea = ctx.CurArea->Next;
+    }
+    if (ctx.CurArea->IsProgram) {
+      EmitLabel(ctx);
+      DecodeInstruction(ctx);
+    } else {
+      EmitData(ctx);
+    }
+  }
+}
+
+void RunLines(Context& ctx) {
+  while (!InputAtEnd(ctx)) {
+    ctx.WorkLine.clear();
+    ctx.Source.clear();
+    ctx.Dest.clear();
+    ctx.Condition.clear();
+    ctx.LineAddress = static_cast<uint16_t>(ctx.Pc);
+    ctx.LineByteCount = 0;
+    MakeLine(ctx);
+    ++ctx.LineCount;
+    --ctx.ProgressCountdown;
+    if (ctx.PassTwo) {
+      AssembleLine(ctx);
+      OutLine(ctx, ctx.WorkLine);
+    }
+    if (ctx.ProgressCountdown == 0) {
+      ConsoleWrite(ctx, "*");
+      ConsoleFlush(ctx);
+      ctx.ProgressCountdown = StarInterval;
+    }
+  }
+}
+
+void WriteSummary(Context& ctx) {
+  if (ctx.OnePassMode) {
+    ConsoleLine(ctx, "Lines: " + std::to_string(ctx.LineCount));
+    return;
+  }
+  WriteSymbolList(ctx);
+  ctx.WorkLine = "Lines/Symbols: ";
+  const std::string counts = std::to_string(ctx.LineCount) + "/" + std::to_string(ctx.SymbolCount);
+  ConsoleLine(ctx, ctx.WorkLine + counts);
+  OutLine(ctx, ctx.Indent + "\t.END");
+  OutLine(ctx, ctx.Indent + ctx.WorkLine + counts);
+}
+}  // namespace
+
+void ResetPass(Context& ctx) {
+  ctx.LineCount = 0;
+  ctx.ProgressCountdown = StarInterval;
+  ctx.Pc = ctx.StartAddress;
+  if (ctx.PassTwo) ctx.LabelCursor = ctx.SymbolHeads[ClassAddress];
+}
+
+void RewindInput(Context& ctx) {
+  CloseInput(ctx);
+  CheckIo(ctx, OpenInput(ctx), 7);
+}
+
+void RunPasses(Context& ctx) {
+  if (!ctx.OnePassMode) CheckImageSize(ctx);
+  while (true) {
+    ResetPass(ctx);
+    ctx.PassTwo = !ctx.PassTwo;
+    ConsoleWrite(ctx, "\r\n");
+    if (ctx.OnePassMode) {
+      ctx.PassTwo = true;
+    } else {
+      ConsoleLine(ctx, ctx.PassTwo ? "2nd pass" : "1st pass");
+    }
+    RunLines(ctx);
+    ConsoleWrite(ctx, "\r\n");
+    if (ctx.PassTwo) break;
+    ctx.EndAddress = ctx.Pc;
+    DefineSymbol(ctx, ctx.EndAddress, 16, KindEnd, 0, ClassAddress);
+    RewindInput(ctx);
+    PrepareAreas(ctx);
+  }
+  WriteSummary(ctx);
+}

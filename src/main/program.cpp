@@ -1,0 +1,50 @@
+// The main sequence; every way a run ends comes back here to close the files.
+#include <ostream>
+
+#include "dialog/dialog.h"
+#include "main/passes.h"
+
+namespace {
+// After a failed read or write the files are let go without writing what is buffered.
+void ReleaseFiles(Context& ctx) {
+  CloseInput(ctx);
+  if (ctx.OutFile.Handle != nullptr) {
+    ctx.OutFile.Buffer.clear();
+    std::fclose(ctx.OutFile.Handle);
+    ctx.OutFile.Handle = nullptr;
+  }
+}
+
+void ReportRuntimeError(Context& ctx, int code) {
+  const std::string message = "Runtime error " + std::to_string(code) + "\r\n";
+  std::ostream& out = *ctx.ConsoleOut;
+  out.clear();
+  out << message;
+  out.flush();
+  if (!out && ctx.ConsoleErr != nullptr) {
+    *ctx.ConsoleErr << message;
+    ctx.ConsoleErr->flush();
+  }
+}
+}  // namespace
+
+int RunProgram(Context& ctx) {
+  try {
+    int status = 0;
+    try {
+      ParseCommandLine(ctx);
+      AskModes(ctx);
+      RunPasses(ctx);
+    } catch (const FatalExit& fatal) {
+      status = fatal.Code;
+    }
+    const bool closed = CloseFiles(ctx);
+    if (status == 0 && !closed) status = StatusCloseError;
+    ConsoleFlush(ctx);
+    return status;
+  } catch (const RuntimeFailure& failure) {
+    ReleaseFiles(ctx);
+    ReportRuntimeError(ctx, failure.Code);
+    return failure.Code;
+  }
+}

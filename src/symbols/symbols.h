@@ -1,0 +1,22 @@
+// Symbols: the five sorted lists, symbol names, label lines and the symbol list.
+#pragma once
+
+#include <cstdint>
+
+#include "context/context.h"
+
+// Symbol table.
+SymbolNode* NewSymbolNode(Context& ctx);
+void SetBit(uint8_t& flags, int n);
+bool TestBit(uint8_t flags, int n);
+void DefineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, int symbolClass);
+
+// Symbol names.
+void SymbolName(Context& ctx, int symbolClass);
+
+// Label lines.
+void EmitLabel(Context& ctx);
+
+// Symbol list.
+void WriteClassList(Context& ctx, int symbolClass);
+void WriteSymbolList(Context& ctx);

@@ -1,0 +1,70 @@
+// The symbol list after pass 2: equates, data definitions and labels outside the image.
+#include <optional>
+
+#include "dialog/dialog.h"
+#include "symbols/symbols.h"
+
+namespace {
+void WriteLocation(Context& ctx, uint32_t value) {
+  HexText(ctx, static_cast<uint16_t>(value), -2);
+  OutLine(ctx, ctx.Indent + "\t.LOC\t16'" + ctx.HexText);
+}
+
+void WriteDataDefinitions(Context& ctx) {
+  std::optional<uint32_t> location;
+  for (SymbolNode* node = ctx.SymbolHeads[ClassAddress]->Next; node != nullptr; node = node->Next) {
+    if (!TestBit(node->Marks, 3) || !TestBit(node->Kind, 2)) continue;
+    ctx.CurSymbol = node;
+    if (!location || *location != node->Value) {
+      location = node->Value;
+      WriteLocation(ctx, node->Value);
+    }
+    SymbolName(ctx, ClassAddress);
+    const char* directive = ".BLK.?";
+    if (node->Width == 8) {
+      directive = ".BLK.8";
+      *location += 1;
+    } else if (node->Width == 16) {
+      directive = ".BLK.16";
+      *location += 2;
+    }
+    OutLine(ctx, ctx.Indent + ctx.SymbolText + ":\t" + directive + "\t1");
+  }
+}
+
+void WriteOutsideLabels(Context& ctx) {
+  std::optional<uint32_t> lastWritten;
+  for (SymbolNode* node = ctx.SymbolHeads[ClassAddress]->Next; node != nullptr; node = node->Next) {
+    if (!TestBit(node->Marks, 1) || !TestBit(node->Kind, 1)) continue;
+    if (node->Value < ctx.EndAddress && node->Value >= ctx.StartAddress) continue;
+    if (lastWritten && *lastWritten == node->Value) continue;
+    lastWritten = node->Value;
+    ctx.CurSymbol = node;
+    WriteLocation(ctx, node->Value);
+    SymbolName(ctx, ClassAddress);
+    OutLine(ctx, ctx.Indent + ctx.SymbolText + ":");
+  }
+}
+}  // namespace
+
+void WriteClassList(Context& ctx, int symbolClass) {
+  for (SymbolNode* node = ctx.CurSymbol->Next; node != nullptr; node = node->Next) {
+    if (!TestBit(node->Marks, 3)) continue;
+    ctx.CurSymbol = node;
+    SymbolName(ctx, symbolClass);
+    OutLine(ctx, ctx.Indent + ctx.SymbolText + "\t=\t16'" + ctx.HexText);
+  }
+}
+
+void WriteSymbolList(Context& ctx) {
+  for (int symbolClass : {ClassBit, ClassOffset, ClassImmediate, ClassReserved}) {
+    OutLine(ctx, "");
+    ctx.CurSymbol = ctx.SymbolHeads[symbolClass];
+    WriteClassList(ctx, symbolClass);
+  }
+  OutLine(ctx, "");
+  OutLine(ctx, "");
+  WriteDataDefinitions(ctx);
+  OutLine(ctx, "");
+  WriteOutsideLabels(ctx);
+}
