@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "context/indexes.h"
+
 // Kind flags of an address symbol (fixed when the node is created).
 constexpr uint8_t KindJump = 2;  // bit 1
 constexpr uint8_t KindData = 4;  // bit 2
@@ -152,6 +154,7 @@ struct Context {
   std::array<std::string, 11> AnswerTable;  // entries 1 to 10
   std::string CurrentAnswer;
   std::array<Pattern, PatternCount + 1> PatternTable{};  // entries 1 to 68
+  std::array<uint8_t, 256> PatternClass{};              // the class of every opcode, found once
 
   // List anchors.
   std::array<SymbolNode*, SymbolClassCount> SymbolHeads{};
@@ -160,6 +163,11 @@ struct Context {
   SymbolNode* ScratchSymbol = nullptr;
   AreaNode* AreaHead = nullptr;
   AreaNode* CurArea = nullptr;
+
+  // Indexes beside the lists (off: every search walks the lists, the plain reference).
+  bool UseIndexes = true;
+  std::unique_ptr<Indexes> Index;
+  std::unique_ptr<AreaIndex> AreaIdx;  // only while the areas are being discovered
 
   // Node storage: nodes live until the run ends.
   std::deque<SymbolNode> SymbolStore;

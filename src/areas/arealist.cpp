@@ -7,7 +7,50 @@
 
 namespace {
 void FreeArea(Context& ctx, AreaNode* node) { ctx.FreeAreas.push_back(node); }
+
+// The first address at or after addr that no area covers.
+uint32_t FirstUncovered(AreaIndex& index, uint32_t addr) {
+  uint32_t root = addr;
+  while (index.NextUncovered[root] != root) root = index.NextUncovered[root];
+  while (index.NextUncovered[addr] != root) {
+    const uint32_t next = index.NextUncovered[addr];
+    index.NextUncovered[addr] = root;
+    addr = next;
+  }
+  return root;
+}
+
+// Areas only grow while they are discovered, so what is covered stays covered.
+void Cover(AreaIndex& index, uint32_t start, uint32_t end) {
+  for (uint32_t a = FirstUncovered(index, start); a < end; a = FirstUncovered(index, a + 1)) {
+    index.NextUncovered[a] = a + 1;
+  }
+}
+
+void IndexStart(AreaIndex& index, AreaNode* area) {
+  index.LastAtStart[area->Start] = area;
+  index.Starts.Insert(area->Start);
+}
 }  // namespace
+
+void StartAreaIndex(Context& ctx) {
+  ctx.AreaIdx = std::make_unique<AreaIndex>();
+  AreaIndex& index = *ctx.AreaIdx;
+  index.NextUncovered.resize(ValueSet::Size + 1);
+  for (uint32_t a = 0; a < index.NextUncovered.size(); ++a) index.NextUncovered[a] = a;
+  index.LastAtStart.assign(ValueSet::Size, nullptr);
+  for (AreaNode* a = ctx.AreaHead; a != nullptr; a = a->Next) {
+    IndexStart(index, a);
+    Cover(index, a->Start, a->End);
+  }
+}
+
+void EndAreaIndex(Context& ctx) { ctx.AreaIdx.reset(); }
+
+void SetAreaEnd(Context& ctx, AreaNode* area, uint32_t end) {
+  area->End = end;
+  if (ctx.AreaIdx) Cover(*ctx.AreaIdx, area->Start, end);
+}
 
 AreaNode* NewArea(Context& ctx, uint32_t addr) {
   AreaNode* node = nullptr;
@@ -26,6 +69,7 @@ AreaNode* NewArea(Context& ctx, uint32_t addr) {
 }
 
 bool FindArea(const Context& ctx, uint32_t addr) {
+  if (ctx.AreaIdx) return FirstUncovered(*ctx.AreaIdx, addr) != addr;
   for (const AreaNode* a = ctx.AreaHead; a != nullptr; a = a->Next) {
     if (a->Start <= addr && addr < a->End) return true;
   }
@@ -33,6 +77,16 @@ bool FindArea(const Context& ctx, uint32_t addr) {
 }
 
 AreaNode* InsertArea(Context& ctx, uint32_t addr) {
+  if (ctx.AreaIdx) {
+    // The walk below stops after the last area that starts at or below addr.
+    AreaIndex& index = *ctx.AreaIdx;
+    AreaNode* prev = index.LastAtStart[static_cast<size_t>(index.Starts.Below(addr + 1))];
+    AreaNode* node = NewArea(ctx, addr);
+    node->Next = prev->Next;
+    prev->Next = node;
+    IndexStart(index, node);
+    return node;
+  }
   AreaNode* prev = ctx.AreaHead;
   while (true) {
     AreaNode* cur = prev->Next;
@@ -62,7 +116,7 @@ void MergeAreas(Context& ctx) {
       prev->End = std::max(prev->End, cur->End);
       prev->Next = cur->Next;
       FreeArea(ctx, cur);
-      prev = ctx.AreaHead;
+      // Starting again at the head would pass the same areas unchanged and come back here.
     } else {
       prev = cur;
     }

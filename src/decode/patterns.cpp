@@ -22,10 +22,11 @@ constexpr Pattern Patterns[PatternCount] = {
 
 void InitPatterns(Context& ctx) {
   for (int i = 1; i <= PatternCount; ++i) ctx.PatternTable[i] = Patterns[i - 1];
+  for (int b = 0; b < 256; ++b) {
+    int i = 1;
+    while ((b & ctx.PatternTable[i].Mask) != ctx.PatternTable[i].Match) ++i;
+    ctx.PatternClass[b] = static_cast<uint8_t>(i);
+  }
 }
 
-int ClassifyOpcode(const Context& ctx, uint8_t opcode) {
-  int i = 1;
-  while ((opcode & ctx.PatternTable[i].Mask) != ctx.PatternTable[i].Match) ++i;
-  return i;
-}
+int ClassifyOpcode(const Context& ctx, uint8_t opcode) { return ctx.PatternClass[opcode]; }

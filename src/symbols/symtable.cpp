@@ -1,4 +1,5 @@
 // The symbol table: five lists sorted by value, one per symbol class.
+#include <algorithm>
 #include <new>
 
 #include "dialog/dialog.h"
@@ -38,7 +39,89 @@ bool Matches(const Context& ctx, const SymbolNode* node, uint8_t width, uint8_t 
   return !TestBit(kind, 1) || node->RefLine == ctx.LineAddress;
 }
 
-// Finds or creates the symbol in its list; true when it was created.
+uint64_t NodeKey(uint32_t value, uint8_t width, uint8_t kind, uint16_t refLine) {
+  const uint64_t line = TestBit(kind, 1) ? refLine : 0;
+  return (uint64_t{value} << 32) | (uint64_t{width} << 24) | (uint64_t{kind} << 16) | line;
+}
+
+ClassIndex& IndexOf(Context& ctx, int symbolClass, uint32_t value) {
+  ClassIndex& index = ctx.Index->Classes[symbolClass];
+  if (value >= index.RunFirst.size()) {
+    const size_t size = std::max<size_t>(value + 1, std::min<size_t>(ValueSet::Size, index.RunFirst.size() * 2));
+    index.RunFirst.resize(size, nullptr);
+    index.RunLast.resize(size, nullptr);
+  }
+  return index;
+}
+
+void IndexNode(Context& ctx, int symbolClass, SymbolNode* node) {
+  ClassIndex& index = IndexOf(ctx, symbolClass, node->Value);
+  if (index.RunFirst[node->Value] == nullptr) index.RunFirst[node->Value] = node;
+  index.RunLast[node->Value] = node;
+  index.Present.Insert(node->Value);
+  if (symbolClass == ClassAddress) {
+    const uint64_t key = NodeKey(node->Value, node->Width, node->Kind, node->RefLine);
+    if (ctx.Index->AddressNodes.Find(key) == nullptr) ctx.Index->AddressNodes.Insert(key, node);
+  }
+}
+
+// Builds the indexes from the lists as they stand.
+void EnsureIndex(Context& ctx) {
+  if (ctx.Index) return;
+  ctx.Index = std::make_unique<Indexes>();
+  for (int c = 0; c < SymbolClassCount; ++c) {
+    for (SymbolNode* n = ctx.SymbolHeads[c]->Next; n != nullptr; n = n->Next) IndexNode(ctx, c, n);
+  }
+}
+
+// The same search and placement as the list walk below, found through the indexes: a new
+// node goes directly before the first node of higher or equal value, except that a new
+// node of the value that starts the list goes directly after the first node.
+bool FindOrCreateIndexed(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
+                         int symbolClass) {
+  EnsureIndex(ctx);
+  ClassIndex& index = IndexOf(ctx, symbolClass, value);
+  SymbolNode* head = ctx.SymbolHeads[symbolClass];
+  SymbolNode* run = index.RunFirst[value];
+  if (run != nullptr) {
+    if (symbolClass != ClassAddress) {
+      ctx.CurSymbol = run;
+      return false;
+    }
+    const uint64_t key = NodeKey(value, width, kind, ctx.LineAddress);
+    if (SymbolNode* match = ctx.Index->AddressNodes.Find(key)) {
+      ctx.CurSymbol = match;
+      match->Marks |= marks;
+      return false;
+    }
+    SymbolNode* node = CreateNode(ctx, value, width, kind, marks);
+    ctx.Index->AddressNodes.Insert(key, node);
+    if (run == head->Next) {
+      node->Next = run->Next;
+      run->Next = node;
+      if (index.RunLast[value] == run) index.RunLast[value] = node;
+    } else {
+      SymbolNode* prev = index.RunLast[index.Present.Below(value)];
+      node->Next = run;
+      prev->Next = node;
+      index.RunFirst[value] = node;
+    }
+    return true;
+  }
+  SymbolNode* node = CreateNode(ctx, value, width, kind, marks);
+  const int64_t below = index.Present.Below(value);
+  SymbolNode* prev = below < 0 ? head : index.RunLast[static_cast<size_t>(below)];
+  node->Next = prev->Next;
+  prev->Next = node;
+  index.RunFirst[value] = index.RunLast[value] = node;
+  index.Present.Insert(value);
+  if (symbolClass == ClassAddress) {
+    ctx.Index->AddressNodes.Insert(NodeKey(value, width, kind, ctx.LineAddress), node);
+  }
+  return true;
+}
+
+// Finds or creates the symbol by walking its list; true when it was created.
 bool FindOrCreate(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, int symbolClass) {
   SymbolNode* head = ctx.SymbolHeads[symbolClass];
   if (head->Next == nullptr) {
@@ -105,7 +188,9 @@ void DefineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uin
     return;
   }
   if (symbolClass < 0 || symbolClass >= SymbolClassCount) Fatal(ctx, 1);
-  if (FindOrCreate(ctx, value, width, kind, marks, symbolClass)) {
+  const bool created = ctx.UseIndexes ? FindOrCreateIndexed(ctx, value, width, kind, marks, symbolClass)
+                                      : FindOrCreate(ctx, value, width, kind, marks, symbolClass);
+  if (created) {
     ++ctx.SymbolCount;
     if (ctx.PassTwo) WarnNewSymbol(ctx, value);
   }

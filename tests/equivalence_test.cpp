@@ -1,0 +1,202 @@
+// The indexes beside the symbol and area lists must give exactly what the plain list walks
+// give: the same nodes found, the same order of record, the same tracing, the same output.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "test_support.h"
+
+namespace {
+
+struct NodeImage {
+  uint32_t Value;
+  int Width, Kind, Marks, RefLine;
+  bool operator==(const NodeImage&) const = default;
+};
+
+std::vector<NodeImage> ListOf(const Context& ctx, int symbolClass) {
+  std::vector<NodeImage> nodes;
+  for (const SymbolNode* n = ctx.SymbolHeads[symbolClass]->Next; n != nullptr; n = n->Next) {
+    nodes.push_back({n->Value, n->Width, n->Kind, n->Marks, n->RefLine});
+  }
+  return nodes;
+}
+
+// Position of a node in its list, so that two runs can be compared node for node.
+int PositionOf(const Context& ctx, int symbolClass, const SymbolNode* node) {
+  int i = 0;
+  for (const SymbolNode* n = ctx.SymbolHeads[symbolClass]; n != nullptr; n = n->Next, ++i) {
+    if (n == node) return i;
+  }
+  return -1;
+}
+
+TEST(IndexedSymbolTable, LongRandomSequencesMatchTheListWalk) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    TestRun fast, plain;
+    plain.ctx.UseIndexes = false;
+    fast.Symbols();
+    plain.Symbols();
+    // Few distinct values and lines, so that runs of equal values grow long.
+    const uint32_t span = seed % 2 ? 64 : 0x10001;
+    for (int step = 0; step < 3000; ++step) {
+      const int symbolClass = static_cast<int>(rng() % 5);
+      const uint32_t value = rng() % span;
+      const uint8_t width = std::array<uint8_t, 3>{3, 8, 16}[rng() % 3];
+      const uint8_t kind = symbolClass == ClassAddress ? std::array<uint8_t, 3>{KindJump, KindData, KindEnd}[rng() % 3] : 0;
+      const uint16_t line = static_cast<uint16_t>(rng() % 48);
+      const bool passTwo = step > 2000;
+      for (TestRun* run : {&fast, &plain}) {
+        run->ctx.LineAddress = line;
+        run->ctx.PassTwo = passTwo;
+        DefineSymbol(run->ctx, value, width, kind, 0, symbolClass);
+      }
+      ASSERT_EQ(PositionOf(fast.ctx, symbolClass, fast.ctx.CurSymbol),
+                PositionOf(plain.ctx, symbolClass, plain.ctx.CurSymbol))
+          << "seed " << seed << " step " << step;
+      ASSERT_EQ(fast.ctx.SymbolText, plain.ctx.SymbolText);
+      ASSERT_EQ(fast.ctx.SymbolCount, plain.ctx.SymbolCount);
+    }
+    for (int c = 0; c < SymbolClassCount; ++c) EXPECT_EQ(ListOf(fast.ctx, c), ListOf(plain.ctx, c)) << "seed " << seed;
+    EXPECT_EQ(fast.console.str(), plain.console.str());
+  }
+}
+
+struct AreaImage {
+  uint32_t Start, End;
+  bool IsProgram;
+  bool operator==(const AreaImage&) const = default;
+};
+
+std::vector<AreaImage> AreasOf(const Context& ctx) {
+  std::vector<AreaImage> areas;
+  for (const AreaNode* a = ctx.AreaHead; a != nullptr; a = a->Next) areas.push_back({a->Start, a->End, a->IsProgram});
+  return areas;
+}
+
+// Address lists as pass 1 leaves them: jumps from lines to targets, flow ends after lines.
+void FillFlowGraph(TestRun& run, std::mt19937& rng, uint32_t start, uint32_t end, int events) {
+  run.ctx.StartAddress = static_cast<uint16_t>(start);
+  run.ctx.EndAddress = end;
+  const uint32_t size = end - start;
+  for (int i = 0; i < events; ++i) {
+    const uint32_t line = start + rng() % size;
+    run.ctx.LineAddress = static_cast<uint16_t>(line);
+    if (rng() % 3 == 0) {
+      DefineSymbol(run.ctx, line + 1 + rng() % 3, 16, KindEnd, 0, ClassAddress);
+    } else {
+      // Mostly inside the image, some outside, some onto lines right after flow ends.
+      const uint32_t target = rng() % 8 == 0 ? rng() % 0x10000 : start + rng() % size;
+      DefineSymbol(run.ctx, target, 16, KindJump, 0, ClassAddress);
+    }
+  }
+  run.ctx.LineAddress = static_cast<uint16_t>(end - 1);
+  DefineSymbol(run.ctx, end, 16, KindEnd, 0, ClassAddress);
+}
+
+TEST(IndexedTracing, RandomFlowGraphsTraceAlikeToTheListWalk) {
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    TestRun fast, plain;
+    plain.ctx.UseIndexes = false;
+    int outcome[2] = {0, 0};
+    TestRun* runs[2] = {&fast, &plain};
+    for (int r = 0; r < 2; ++r) {
+      std::mt19937 rng(seed);
+      runs[r]->Symbols();
+      const uint32_t start = seed % 5 == 0 ? 0xFF00 : 0x1000;
+      const uint32_t end = seed % 5 == 0 ? 0x10000 : 0x1000 + 64 + rng() % 512;
+      FillFlowGraph(*runs[r], rng, start, end, 10 + static_cast<int>(seed % 200));
+      try {
+        FindProgramAreas(runs[r]->ctx);
+      } catch (const FatalExit& fatal) {
+        outcome[r] = fatal.Code;
+      }
+    }
+    ASSERT_EQ(outcome[0], outcome[1]) << "seed " << seed;
+    ASSERT_EQ(fast.console.str(), plain.console.str()) << "seed " << seed;
+    ASSERT_EQ(AreasOf(fast.ctx), AreasOf(plain.ctx)) << "seed " << seed;
+    ASSERT_EQ(ListOf(fast.ctx, ClassAddress), ListOf(plain.ctx, ClassAddress)) << "seed " << seed;
+  }
+}
+
+// A whole run in-process in a temporary folder; returns console, exit status and output.
+struct RunResult {
+  std::string Console;
+  int Status;
+  std::string Output;
+};
+
+RunResult RunInFolder(const std::filesystem::path& folder, const std::vector<std::string>& args, const std::string& outName,
+                      bool useIndexes) {
+  std::filesystem::remove(folder / outName);
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  TestRun run;
+  run.ctx.UseIndexes = useIndexes;
+  run.ctx.Args = args;
+  RunResult result;
+  result.Status = RunProgram(run.ctx);
+  std::filesystem::current_path(previous);
+  result.Console = run.console.str();
+  std::ifstream in(folder / outName, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  result.Output = text.str();
+  return result;
+}
+
+std::vector<uint8_t> RandomImage(std::mt19937& rng, size_t size, int style) {
+  std::vector<uint8_t> image(size);
+  for (auto& b : image) b = static_cast<uint8_t>(rng());
+  if (style == 1) {
+    // Dense control flow: jumps, calls, branches and returns everywhere.
+    const uint8_t flow[] = {0x4C, 0x20, 0x60, 0xD0, 0xF0, 0x10, 0x6C, 0x80, 0x40};
+    for (size_t i = 0; i < size; i += 1 + rng() % 3) image[i] = flow[rng() % sizeof flow];
+  }
+  return image;
+}
+
+TEST(IndexedEndToEnd, RandomImagesGiveTheSameOutputInEveryVariantAndMode) {
+  const auto folder = std::filesystem::temp_directory_path() / ("quendorax-equiv-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::vector<std::string> variants = {"0", "C", "S", "M,N", "M,Y"};
+  std::mt19937 rng(2024);
+  int runs = 0;
+  for (int style = 0; style < 2; ++style) {
+    for (const std::string& variant : variants) {
+      for (const std::string mode : {"N,N", "N,Y", "Y"}) {
+        for (const bool listing : {false, true}) {
+          const size_t size = 1 + rng() % 6000;
+          const uint16_t start = static_cast<uint16_t>(rng() % 2 ? 0x10000 - size : rng() % (0x10000 - size));
+          const auto image = RandomImage(rng, size, style);
+          std::ofstream(folder / "IMG.BIN", std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
+                                                                     static_cast<std::streamsize>(image.size()));
+          const std::string answers = "/C:" + variant + ",16'" + [&] {
+            std::ostringstream hex;
+            hex << std::hex << std::uppercase << start;
+            return hex.str();
+          }() + "," + mode;
+          const std::vector<std::string> args = {listing ? "IMG/L" : "IMG", answers};
+          const std::string out = listing ? "IMG.LST" : "IMG.ASM";
+          const RunResult fast = RunInFolder(folder, args, out, true);
+          const RunResult plain = RunInFolder(folder, args, out, false);
+          ASSERT_EQ(fast.Status, plain.Status) << answers;
+          ASSERT_EQ(fast.Console, plain.Console) << answers;
+          ASSERT_EQ(fast.Output, plain.Output) << answers;
+          ASSERT_FALSE(fast.Output.empty());
+          ++runs;
+        }
+      }
+    }
+  }
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(runs, 2 * 5 * 3 * 2);
+}
+
+}  // namespace
