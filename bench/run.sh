@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the optimised program and prints the benchmark table; da65 (Debian's cc65) is
+# installed when missing, for the comparison column only.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if ! command -v da65 >/dev/null && [ "$(id -u)" = 0 ]; then
+  apt-get install -y -qq cc65 >/dev/null 2>&1 || (apt-get update -qq && apt-get install -y -qq cc65 >/dev/null)
+fi
+cmake --preset release >/dev/null
+cmake --build --preset release --target quendorax >/dev/null
+python3 bench/bench.py build/release/quendorax
