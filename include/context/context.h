@@ -8,9 +8,11 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "context/indexes.h"
+#include "context/shorttext.h"
 
 // Kind flags of an address symbol (fixed when the node is created).
 constexpr uint8_t KindJump = 2;  // bit 1
@@ -83,11 +85,20 @@ struct InputFile {
   bool Eof = false;
 };
 
-// The output text file, written through a buffer.
+// The output text file, written through a buffer of fixed size.
 struct OutputFile {
+  static constexpr size_t Capacity = size_t{1} << 16;
   std::FILE* Handle = nullptr;
-  std::string Buffer;
+  std::vector<char> Buffer = std::vector<char>(Capacity);
+  size_t Used = 0;
 };
+
+// Replaces the text of a field. Clearing and appending reuses the field's storage without
+// the general overlap handling of an assignment, which matters once per field and line.
+inline void SetText(std::string& field, std::string_view text) {
+  field.clear();
+  field.append(text);
+}
 
 struct Context {
   // Program arguments and the console.
@@ -105,19 +116,19 @@ struct Context {
   std::string InputPath;  // host path of the image, for reopening it
   std::string WorkLine;
   std::string Indent;
-  std::string HexText;
+  NameText HexText;
   std::string HexDigits = "0123456789ABCDEF";
-  std::string SymbolText;
+  NameText SymbolText;
   std::string ListPrefix;
-  std::string RegName;
+  LineField RegName;
   std::string ProcName;
   std::string ProcSetName;
 
   // Line fields.
-  std::string Mnemonic;
-  std::string Condition;
-  std::string Source;
-  std::string Dest;
+  LineField Mnemonic;
+  LineField Condition;
+  LineField Source;
+  LineField Dest;
 
   // Addresses and bytes.
   uint32_t Pc = 0;  // wraps at 16'10000 only in one-pass mode

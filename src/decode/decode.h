@@ -25,7 +25,7 @@ void SetSourceReg(Context& ctx, int code);
 void SetDestReg(Context& ctx, int code);
 
 // Operand formats.
-void FormatOperand(Context& ctx, int mode, std::string& field);
+void FormatOperand(Context& ctx, int mode, LineField& field);
 void EmitDataByte(Context& ctx);
 
 // Decoder.

@@ -13,7 +13,7 @@ constexpr int OpComp = 0xC1, OpWait = 0xC2, OpDec = 0xC6, OpDiv = 0xE2, OpCloseS
 constexpr int RegY = 4, RegX = 6, RegA = 7, RegS = 8;
 
 // Defines the bit-number symbol n and appends its name to the field.
-void AppendBit(Context& ctx, int n, std::string& field) {
+void AppendBit(Context& ctx, int n, LineField& field) {
   DefineSymbol(ctx, static_cast<uint32_t>(n), 3, 0, 0, ClassBit);
   field += ctx.SymbolText;
 }

@@ -1,4 +1,7 @@
 // Operation, register and condition names by their numeric codes.
+#include <array>
+#include <string_view>
+
 #include "decode/decode.h"
 
 const char* OperationName(int code) {
@@ -71,16 +74,33 @@ const char* RegisterText(int code) {
   }
 }
 
-void SetMnemonic(Context& ctx, int code) { ctx.Mnemonic = OperationName(code); }
+namespace {
+// The names with their lengths, looked up once per code.
+struct NameTable {
+  std::array<std::string_view, 256> Operations;
+  std::array<std::string_view, 32> Registers;
+  NameTable() {
+    for (int code = 0; code < 256; ++code) Operations[code] = OperationName(code);
+    for (int code = 0; code < 32; ++code) Registers[code] = RegisterText(code);
+  }
+};
+const NameTable Names;
+}  // namespace
 
-void RegisterName(Context& ctx, int code) { ctx.RegName = RegisterText(code); }
+void SetMnemonic(Context& ctx, int code) {
+  SetText(ctx.Mnemonic, (code >= 0 && code < 256) ? Names.Operations[code] : std::string_view(OperationName(code)));
+}
+
+void RegisterName(Context& ctx, int code) {
+  SetText(ctx.RegName, (code >= 0 && code < 32) ? Names.Registers[code] : std::string_view(RegisterText(code)));
+}
 
 void SetSourceReg(Context& ctx, int code) {
   RegisterName(ctx, code);
-  ctx.Source = ctx.RegName;
+  SetText(ctx.Source, ctx.RegName);
 }
 
 void SetDestReg(Context& ctx, int code) {
   RegisterName(ctx, code);
-  ctx.Dest = ctx.RegName;
+  SetText(ctx.Dest, ctx.RegName);
 }

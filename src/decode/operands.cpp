@@ -1,4 +1,6 @@
 // Operand formats: read the operand, enter its symbol, write its text around the name.
+#include <array>
+
 #include "decode/decode.h"
 #include "dialog/dialog.h"
 #include "symbols/symbols.h"
@@ -32,12 +34,23 @@ constexpr OperandFormat Formats[] = {
     {-12, Reader::Word, 16, KindJump, ClassAddress, "16^", ""},
     {14, Reader::Word, 16, 0, ClassOffset, "{X}+16^", ""},
 };
+
+// The row of each mode, found once.
+struct FormatRows {
+  std::array<const OperandFormat*, 16> ByMode{};  // modes 0 to 14, and -12 in slot 15
+  FormatRows() {
+    for (const OperandFormat& f : Formats) ByMode[f.Mode < 0 ? 15 : f.Mode] = &f;
+  }
+};
+const FormatRows Rows;
 }  // namespace
 
-void FormatOperand(Context& ctx, int mode, std::string& field) {
+void FormatOperand(Context& ctx, int mode, LineField& field) {
   const OperandFormat* format = nullptr;
-  for (const OperandFormat& f : Formats) {
-    if (f.Mode == mode) format = &f;
+  if (mode == -12) {
+    format = Rows.ByMode[15];
+  } else if (mode >= 0 && mode <= 14) {
+    format = Rows.ByMode[static_cast<size_t>(mode)];
   }
   if (format == nullptr) {
     field = "???";
@@ -50,13 +63,14 @@ void FormatOperand(Context& ctx, int mode, std::string& field) {
     case Reader::Relative: ReadRelative(ctx); value = ctx.WordValue; break;
   }
   DefineSymbol(ctx, value, format->Width, format->Kind, 0, format->Class);
-  field = format->Before;
+  SetText(field, format->Before);
   field += ctx.SymbolText;
   field += format->After;
 }
 
 void EmitDataByte(Context& ctx) {
-  ctx.Mnemonic = ".8";
+  SetText(ctx.Mnemonic, ".8");
   HexText(ctx, ctx.ByteValue, 1);
-  ctx.Source = "16'" + ctx.HexText;
+  SetText(ctx.Source, "16'");
+  ctx.Source += ctx.HexText;
 }

@@ -1,22 +1,28 @@
 // Console and output-file writing; every failure becomes a runtime error.
+#include <algorithm>
+#include <cstring>
 #include <istream>
 #include <ostream>
 
 #include "dialog/dialog.h"
 
 namespace {
-constexpr size_t OutputChunk = 1 << 16;
 constexpr size_t AnswerCapacity = 255;  // a typed answer keeps its first 255 characters
 
 }  // namespace
 
 bool WriteOutBuffer(Context& ctx) {
   OutputFile& out = ctx.OutFile;
-  if (out.Buffer.empty()) return true;
-  size_t size = out.Buffer.size();
-  size_t written = std::fwrite(out.Buffer.data(), 1, size, out.Handle);
-  out.Buffer.clear();
-  return written == size;
+  if (out.Used == 0) return true;
+  const size_t size = out.Used;
+  out.Used = 0;
+  return std::fwrite(out.Buffer.data(), 1, size, out.Handle) == size;
+}
+
+char* OutReserve(Context& ctx, size_t count) {
+  OutputFile& out = ctx.OutFile;
+  if (out.Used + count > OutputFile::Capacity && !WriteOutBuffer(ctx)) throw RuntimeFailure{RuntimeOutputWrite};
+  return out.Buffer.data() + out.Used;
 }
 
 void ConsoleWrite(Context& ctx, std::string_view text) {
@@ -47,8 +53,12 @@ std::string ConsoleReadLine(Context& ctx) {
 }
 
 void OutWrite(Context& ctx, std::string_view text) {
-  ctx.OutFile.Buffer.append(text);
-  if (ctx.OutFile.Buffer.size() >= OutputChunk && !WriteOutBuffer(ctx)) throw RuntimeFailure{RuntimeOutputWrite};
+  while (!text.empty()) {
+    const size_t count = std::min(text.size(), OutputFile::Capacity);
+    std::memcpy(OutReserve(ctx, count), text.data(), count);
+    ctx.OutFile.Used += count;
+    text.remove_prefix(count);
+  }
 }
 
 void OutLine(Context& ctx, std::string_view text) {

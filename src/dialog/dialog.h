@@ -19,6 +19,8 @@ std::string ConsoleReadLine(Context& ctx);
 void OutWrite(Context& ctx, std::string_view text);
 void OutLine(Context& ctx, std::string_view text);  // text and CR LF
 bool WriteOutBuffer(Context& ctx);                  // hands the buffer to the file; false on failure
+// Room for count bytes at the end of the buffer (count at most the buffer's capacity).
+char* OutReserve(Context& ctx, size_t count);
 
 // Host names: how a formed file name maps onto this file system.
 // Returns false when the name cannot name a file here (it holds a slash).

@@ -2,19 +2,25 @@
 #include "dialog/dialog.h"
 
 void AppendHexByte(Context& ctx, uint8_t b) {
-  ctx.HexText += ctx.HexDigits[(b >> 4) & 0x0F];
-  ctx.HexText += ctx.HexDigits[b & 0x0F];
+  const char digits[2] = {ctx.HexDigits[(b >> 4) & 0x0F], ctx.HexDigits[b & 0x0F]};
+  ctx.HexText.append(digits, 2);
 }
 
 void HexText(Context& ctx, uint16_t value, int widthCode) {
-  ctx.HexText.clear();
-  if (widthCode == 2 || widthCode == -2) AppendHexByte(ctx, static_cast<uint8_t>(value >> 8));
-  AppendHexByte(ctx, static_cast<uint8_t>(value & 0xFF));
-  if (widthCode < 0) {
-    size_t n = 0;
-    while (n + 1 < ctx.HexText.size() && ctx.HexText[n] == '0') ++n;
-    if (n > 0) ctx.HexText.erase(0, n);
+  // Built in place and assigned once: this runs for nearly every operand and listing column.
+  char digits[4];
+  size_t length = 0;
+  if (widthCode == 2 || widthCode == -2) {
+    digits[length++] = ctx.HexDigits[(value >> 12) & 0x0F];
+    digits[length++] = ctx.HexDigits[(value >> 8) & 0x0F];
   }
+  digits[length++] = ctx.HexDigits[(value >> 4) & 0x0F];
+  digits[length++] = ctx.HexDigits[value & 0x0F];
+  size_t n = 0;
+  if (widthCode < 0) {
+    while (n + 1 < length && digits[n] == '0') ++n;
+  }
+  SetText(ctx.HexText, std::string_view(digits + n, length - n));
 }
 
 char HexDigit(int n) {

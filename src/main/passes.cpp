@@ -1,5 +1,8 @@
 // The pass loop: decodes the image line by line, joins the line fields into output lines,
 // and between the passes enters the end address, rewinds the input and finds the areas.
+#include <algorithm>
+#include <cstring>
+
 #include "areas/areas.h"
 #include "decode/decode.h"
 #include "dialog/dialog.h"
@@ -22,23 +25,18 @@ void CheckImageSize(Context& ctx) {
   if (size > static_cast<long>(AddressLimit - ctx.StartAddress)) Fatal(ctx, 8);
 }
 
-void AssembleLine(Context& ctx) {
-  std::string& line = ctx.WorkLine;
-  line = "\t";
-  line += ctx.Mnemonic;
-  if (!ctx.Condition.empty()) {
-    line += ',';
-    line += ctx.Condition;
-  }
-  if (!ctx.Source.empty()) {
-    line += '\t';
-    line += ctx.Source;
-  }
-  if (!ctx.Dest.empty()) {
-    line += ',';
-    line += ctx.Dest;
-  }
-  if (line.size() > LineCapacity) line.resize(LineCapacity);
+char* Put(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+// Joins the line fields, with the listing columns in front in listing mode, straight into
+// the output buffer; a line keeps at most 255 characters.
+void WriteLine(Context& ctx) {
+  // Listing columns, four fields of at most 60 characters, their separators and CR LF.
+  constexpr size_t MostBytes = 32 + 4 * 61 + 2;
+  char* const lineStart = OutReserve(ctx, MostBytes);
+  char* p = lineStart;
   if (ctx.ListingMode) {
     HexText(ctx, ctx.LineAddress, 2);
     ctx.ListPrefix = ctx.HexText;
@@ -49,9 +47,28 @@ void AssembleLine(Context& ctx) {
     }
     if (ctx.LineByteCount < 4) ctx.ListPrefix += '\t';
     if (ctx.LineByteCount < 8) ctx.ListPrefix += '\t';
-    line.insert(0, ctx.ListPrefix);
-    if (line.size() > LineCapacity) line.resize(LineCapacity);
+    p = Put(p, ctx.ListPrefix);
   }
+  char* const fieldsStart = p;
+  *p++ = '\t';
+  p = Put(p, ctx.Mnemonic);
+  if (!ctx.Condition.empty()) {
+    *p++ = ',';
+    p = Put(p, ctx.Condition);
+  }
+  if (!ctx.Source.empty()) {
+    *p++ = '\t';
+    p = Put(p, ctx.Source);
+  }
+  if (!ctx.Dest.empty()) {
+    *p++ = ',';
+    p = Put(p, ctx.Dest);
+  }
+  p = std::min(p, fieldsStart + LineCapacity);
+  p = std::min(p, lineStart + LineCapacity);
+  *p++ = '\r';
+  *p++ = '\n';
+  ctx.OutFile.Used += static_cast<size_t>(p - lineStart);
 }
 
 void MakeLine(Context& ctx) {
@@ -85,10 +102,7 @@ void RunLines(Context& ctx) {
     MakeLine(ctx);
     ++ctx.LineCount;
     --ctx.ProgressCountdown;
-    if (ctx.PassTwo) {
-      AssembleLine(ctx);
-      OutLine(ctx, ctx.WorkLine);
-    }
+    if (ctx.PassTwo) WriteLine(ctx);
     if (ctx.ProgressCountdown == 0) {
       ConsoleWrite(ctx, "*");
       ConsoleFlush(ctx);

@@ -9,7 +9,7 @@ namespace {
 void ReleaseFiles(Context& ctx) {
   CloseInput(ctx);
   if (ctx.OutFile.Handle != nullptr) {
-    ctx.OutFile.Buffer.clear();
+    ctx.OutFile.Used = 0;
     std::fclose(ctx.OutFile.Handle);
     ctx.OutFile.Handle = nullptr;
   }

@@ -24,6 +24,6 @@ void SymbolName(Context& ctx, int symbolClass) {
     default: Fatal(ctx, 1);
   }
   HexText(ctx, static_cast<uint16_t>(node->Value), -bytes);
-  ctx.SymbolText = ctx.OnePassMode ? "16'" : prefix;
+  SetText(ctx.SymbolText, ctx.OnePassMode ? "16'" : prefix);
   ctx.SymbolText += ctx.HexText;
 }
