@@ -1,0 +1,678 @@
+// Symbol table, symbol names, label lines and the symbol list.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+std::string Hex(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(v));
+  return buf;
+}
+
+std::string KindLetter(uint8_t kind) {
+  switch (kind) {
+    case 0: return "-";
+    case KindJump: return "J";
+    case KindData: return "D";
+    case KindEnd: return "E";
+    default: return "?" + std::to_string(kind);
+  }
+}
+
+// One node as "value/width/kind@refline", so a wrong order shows at a glance.
+std::string Describe(const SymbolNode* n) {
+  return Hex(n->Value) + "/" + std::to_string(n->Width) + "/" + KindLetter(n->Kind) + "@" + Hex(n->RefLine);
+}
+
+// Runs fn and returns the fatal code it ended with, or -1 when it returned normally.
+template <typename Fn>
+int FatalCode(Fn fn) {
+  try {
+    fn();
+  } catch (const FatalExit& e) {
+    return e.Code;
+  }
+  return -1;
+}
+
+// Every list test runs with the indexes beside the lists and with plain list walks.
+class SymbolTableTest : public testing::TestWithParam<bool> {
+ protected:
+  TestRun run;
+  Context& ctx = run.ctx;
+
+  void SetUp() override {
+    ctx.UseIndexes = GetParam();
+    run.Symbols();
+  }
+
+  void Define(uint32_t value, uint8_t width, uint8_t kind, uint16_t line, int cls = ClassAddress,
+              uint8_t marks = 0) {
+    ctx.LineAddress = line;
+    DefineSymbol(ctx, value, width, kind, marks, cls);
+  }
+
+  std::vector<SymbolNode*> Nodes(int cls = ClassAddress) {
+    std::vector<SymbolNode*> nodes;
+    for (SymbolNode* n = ctx.SymbolHeads[cls]->Next; n != nullptr; n = n->Next) nodes.push_back(n);
+    return nodes;
+  }
+
+  std::vector<std::string> List(int cls = ClassAddress) {
+    std::vector<std::string> out;
+    for (SymbolNode* n : Nodes(cls)) out.push_back(Describe(n));
+    return out;
+  }
+};
+
+// ---------------------------------------------------------------- symbol table
+
+TEST_P(SymbolTableTest, ListsStayInAscendingUnsignedOrder) {
+  struct Case {
+    std::vector<uint32_t> values;
+    std::vector<uint32_t> expected;
+  };
+  const std::vector<Case> cases = {
+      {{0x50}, {0x50}},                                         // first symbol follows the head
+      {{0x50, 0x10}, {0x10, 0x50}},                             // below all: new first node
+      {{0x50, 0x90}, {0x50, 0x90}},                             // above all: appended
+      {{0x50, 0x10, 0x90, 0x30, 0x70}, {0x10, 0x30, 0x50, 0x70, 0x90}},
+      {{0xFFFF, 0x0000, 0x8000, 0x7FFF}, {0x0000, 0x7FFF, 0x8000, 0xFFFF}},  // unsigned
+  };
+  for (int cls : {ClassAddress, ClassImmediate}) {
+    for (const Case& c : cases) {
+      TestRun fresh;
+      fresh.ctx.UseIndexes = GetParam();
+      fresh.Symbols();
+      for (uint32_t v : c.values) {
+        fresh.ctx.LineAddress = 0x1000;
+        DefineSymbol(fresh.ctx, v, 8, cls == ClassAddress ? KindData : 0, 0, cls);
+      }
+      std::vector<uint32_t> got;
+      for (SymbolNode* n = fresh.ctx.SymbolHeads[cls]->Next; n != nullptr; n = n->Next) got.push_back(n->Value);
+      EXPECT_EQ(got, c.expected) << "class " << cls << ", first value " << Hex(c.values[0]);
+      EXPECT_EQ(fresh.ctx.SymbolCount, static_cast<int64_t>(c.values.size()));
+      EXPECT_EQ(fresh.console.str(), "");
+    }
+  }
+}
+
+TEST_P(SymbolTableTest, NewNodeOfARunAtTheListStartGoesRightAfterTheFirstNode) {
+  Define(0x10, 8, KindData, 0x1000);
+  Define(0x10, 16, KindData, 0x1003);
+  EXPECT_EQ(List(), (std::vector<std::string>{"10/8/D@1000", "10/16/D@1003"}));
+  Define(0x10, 16, KindJump, 0x1006);
+  EXPECT_EQ(List(), (std::vector<std::string>{"10/8/D@1000", "10/16/J@1006", "10/16/D@1003"}));
+  Define(0x10, 16, KindEnd, 0x1009);
+  EXPECT_EQ(List(), (std::vector<std::string>{"10/8/D@1000", "10/16/E@1009", "10/16/J@1006", "10/16/D@1003"}));
+  EXPECT_EQ(ctx.SymbolCount, 4);
+  EXPECT_EQ(ctx.CurSymbol, Nodes()[1]);
+}
+
+TEST_P(SymbolTableTest, NewNodeOfALaterRunGoesBeforeTheRun) {
+  Define(0x05, 8, KindData, 0x1000);
+  Define(0x10, 8, KindData, 0x1000);
+  // 16'10 is the last node: a different width is not merged into it.
+  Define(0x10, 16, KindData, 0x1003);
+  EXPECT_EQ(List(), (std::vector<std::string>{"5/8/D@1000", "10/16/D@1003", "10/8/D@1000"}));
+  Define(0x10, 16, KindEnd, 0x1006);
+  Define(0x20, 8, KindData, 0x1006);
+  EXPECT_EQ(List(), (std::vector<std::string>{"5/8/D@1000", "10/16/E@1006", "10/16/D@1003", "10/8/D@1000",
+                                              "20/8/D@1006"}));
+  EXPECT_EQ(ctx.SymbolCount, 5);
+}
+
+TEST_P(SymbolTableTest, MatchingReferenceFindsItsNodeAnywhereInTheRun) {
+  Define(0x05, 8, KindData, 0x1000);
+  Define(0x10, 8, KindData, 0x1000);
+  Define(0x10, 16, KindData, 0x1003);
+  const std::vector<std::string> before = List();
+  // The width-8 node is second in its run; a data node's line does not matter.
+  Define(0x10, 8, KindData, 0x2222, ClassAddress, MarkTraced);
+  EXPECT_EQ(List(), before);
+  EXPECT_EQ(ctx.SymbolCount, 3);
+  ASSERT_EQ(ctx.CurSymbol, Nodes()[2]);
+  EXPECT_EQ(ctx.CurSymbol->Marks, MarkTraced);  // the marks argument is or-ed in
+  EXPECT_EQ(ctx.SymbolText, "V_10");
+  // The last node of the list is found like any other.
+  Define(0x10, 8, KindData, 0x1000);
+  Define(0x05, 8, KindData, 0x3333);
+  EXPECT_EQ(List(), before);
+  EXPECT_EQ(ctx.CurSymbol, Nodes()[0]);
+}
+
+TEST_P(SymbolTableTest, EveryJumpingLineHasItsOwnNodeAndFindsItInPassTwo) {
+  Define(0x2000, 16, KindJump, 0x1000);
+  Define(0x2000, 16, KindJump, 0x1003);
+  Define(0x2000, 16, KindJump, 0x1006);
+  EXPECT_EQ(List(), (std::vector<std::string>{"2000/16/J@1000", "2000/16/J@1006", "2000/16/J@1003"}));
+  EXPECT_EQ(ctx.SymbolCount, 3);
+
+  ctx.PassTwo = true;
+  for (uint16_t line : {0x1000, 0x1003, 0x1006}) {
+    Define(0x2000, 16, KindJump, line);
+    EXPECT_EQ(ctx.CurSymbol->RefLine, line);
+    EXPECT_EQ(ctx.SymbolText, "A_2000");
+  }
+  EXPECT_EQ(run.console.str(), "");
+  EXPECT_EQ(ctx.SymbolCount, 3);
+  for (SymbolNode* n : Nodes()) EXPECT_EQ(n->Marks, MarkJumpUsed | MarkUsed) << Describe(n);
+}
+
+TEST_P(SymbolTableTest, OtherClassesKeepOneNodePerValueWithTheFirstWidth) {
+  for (int cls : {ClassBit, ClassOffset, ClassImmediate, ClassReserved}) {
+    Define(0x12, 8, 0, 0x1000, cls);
+    Define(0x12, 16, 0, 0x1003, cls);
+    Define(0x12, 3, 0, 0x1006, cls);
+    ASSERT_EQ(Nodes(cls).size(), 1u) << "class " << cls;
+    EXPECT_EQ(Nodes(cls)[0]->Width, 8) << "class " << cls;
+    EXPECT_EQ(Nodes(cls)[0]->RefLine, 0x1000) << "class " << cls;
+    EXPECT_EQ(ctx.CurSymbol, Nodes(cls)[0]);
+  }
+  EXPECT_EQ(ctx.SymbolCount, 4);
+  EXPECT_TRUE(Nodes(ClassAddress).empty());
+}
+
+TEST_P(SymbolTableTest, PassTwoMarksEveryReferenceUsedAndOnlyJumpsJumpUsed) {
+  struct Ref {
+    uint32_t value;
+    uint8_t width;
+    uint8_t kind;
+    uint16_t line;
+    int cls;
+    uint8_t marksAfter;
+  };
+  const std::vector<Ref> refs = {
+      {0x2000, 16, KindJump, 0x1000, ClassAddress, MarkJumpUsed | MarkUsed},
+      {0x0010, 8, KindData, 0x1003, ClassAddress, MarkUsed},
+      {0x0300, 16, KindData, 0x1003, ClassAddress, MarkUsed},
+      {0x1006, 16, KindEnd, 0x1003, ClassAddress, MarkUsed},
+      {0x05, 8, 0, 0x1006, ClassImmediate, MarkUsed},
+      {0x80, 8, 0, 0x1006, ClassOffset, MarkUsed},
+      {0x3, 3, 0, 0x1006, ClassBit, MarkUsed},
+  };
+  for (const Ref& r : refs) Define(r.value, r.width, r.kind, r.line, r.cls);
+  for (int cls = 0; cls < SymbolClassCount; ++cls)
+    for (SymbolNode* n : Nodes(cls)) EXPECT_EQ(n->Marks, 0) << "pass 1 leaves marks at 0: " << Describe(n);
+
+  ctx.PassTwo = true;
+  for (const Ref& r : refs) {
+    Define(r.value, r.width, r.kind, r.line, r.cls);
+    EXPECT_EQ(ctx.CurSymbol->Marks, r.marksAfter) << Describe(ctx.CurSymbol);
+  }
+  EXPECT_EQ(ctx.SymbolCount, static_cast<int64_t>(refs.size()));
+  EXPECT_EQ(run.console.str(), "");
+}
+
+TEST_P(SymbolTableTest, PassTwoKeepsTheTracedMark) {
+  Define(0x2000, 16, KindJump, 0x1000);
+  SetBit(Nodes()[0]->Marks, 4);
+  ctx.PassTwo = true;
+  Define(0x2000, 16, KindJump, 0x1000);
+  EXPECT_EQ(Nodes()[0]->Marks, MarkTraced | MarkJumpUsed | MarkUsed);
+}
+
+TEST_P(SymbolTableTest, SymbolNewInPassTwoIsCountedWarnedAndUsed) {
+  Define(0x00A0, 8, KindData, 0x1000);
+  ctx.PassTwo = true;
+  Define(0x00A5, 8, KindData, 0x1000);
+  EXPECT_EQ(run.console.str(), "\r\nNew symbol in 2nd pass: 16'00A5\r\n");
+  EXPECT_EQ(ctx.SymbolCount, 2);
+  EXPECT_EQ(ctx.CurSymbol->Marks, MarkUsed);
+  EXPECT_EQ(ctx.SymbolText, "V_A5");
+
+  run.console.str("");
+  Define(0xFFD2, 16, KindJump, 0x1003);
+  Define(0x0D, 8, 0, 0x1005, ClassImmediate);
+  EXPECT_EQ(run.console.str(),
+            "\r\nNew symbol in 2nd pass: 16'FFD2\r\n"
+            "\r\nNew symbol in 2nd pass: 16'000D\r\n");
+  EXPECT_EQ(ctx.SymbolCount, 4);
+
+  // Found again: no second warning.
+  run.console.str("");
+  Define(0x00A5, 8, KindData, 0x1000);
+  Define(0xFFD2, 16, KindJump, 0x1003);
+  EXPECT_EQ(run.console.str(), "");
+  EXPECT_EQ(ctx.SymbolCount, 4);
+}
+
+TEST(SymbolTableOnePass, OnlyTheScratchNodeIsFilled) {
+  TestRun run;
+  run.Symbols(true);
+  Context& ctx = run.ctx;
+  ctx.PassTwo = true;
+  ctx.LineAddress = 0x1234;
+  DefineSymbol(ctx, 0xC000, 16, KindJump, 0, ClassAddress);
+  EXPECT_EQ(ctx.SymbolText, "16'C000");
+  ASSERT_EQ(ctx.CurSymbol, ctx.ScratchSymbol);
+  EXPECT_EQ(ctx.ScratchSymbol->Value, 0xC000u);
+  EXPECT_EQ(ctx.ScratchSymbol->Width, 16);
+  EXPECT_EQ(ctx.ScratchSymbol->Kind, KindJump);
+  EXPECT_EQ(ctx.ScratchSymbol->Marks, 0);
+  EXPECT_EQ(ctx.ScratchSymbol->RefLine, 0x1234);
+
+  ctx.LineAddress = 0x1236;
+  DefineSymbol(ctx, 0x12, 8, 0, 0, ClassImmediate);
+  EXPECT_EQ(ctx.SymbolText, "16'12");
+  EXPECT_EQ(ctx.CurSymbol, ctx.ScratchSymbol);
+  EXPECT_EQ(ctx.ScratchSymbol->Value, 0x12u);
+  EXPECT_EQ(ctx.ScratchSymbol->Kind, 0);
+  EXPECT_EQ(ctx.ScratchSymbol->RefLine, 0x1236);
+  EXPECT_EQ(ctx.ScratchSymbol->Next, nullptr);
+
+  for (SymbolNode* head : ctx.SymbolHeads) EXPECT_EQ(head->Next, nullptr);
+  EXPECT_EQ(ctx.SymbolCount, 0);
+  EXPECT_EQ(run.console.str(), "");
+}
+
+TEST_P(SymbolTableTest, UnknownClassIsFatalOne) {
+  Define(0x10, 8, KindData, 0x1000);
+  for (int cls : {5, -1, 255}) {
+    run.console.str("");
+    ctx.LineAddress = 0x1000;
+    EXPECT_EQ(FatalCode([&] { DefineSymbol(ctx, 0x20, 8, 0, 0, cls); }), 1) << "class " << cls;
+    EXPECT_EQ(run.console.str(), "\r\nFATAL: Unknown symbol table\r\n");
+  }
+  EXPECT_EQ(List(), (std::vector<std::string>{"10/8/D@1000"}));
+  EXPECT_EQ(ctx.SymbolCount, 1);
+}
+
+// ---------------------------------------------------------------- symbol names
+
+TEST(SymbolNameTest, PrefixAndDigitsInBothModes) {
+  struct Case {
+    int cls;
+    uint32_t value;
+    uint8_t width;
+    uint8_t kind;
+    const char* name;
+    const char* onePass;
+  };
+  const std::vector<Case> cases = {
+      {ClassAddress, 0xC000, 16, KindJump, "A_C000", "16'C000"},
+      {ClassAddress, 0x0012, 8, KindData, "V_12", "16'12"},
+      {ClassAddress, 0x0300, 8, KindData, "V_300", "16'300"},   // width 8, all 16 bits
+      {ClassAddress, 0x1234, 8, KindData, "V_1234", "16'1234"}, // not V_34
+      {ClassAddress, 0x1234, 16, KindData, "V_1234", "16'1234"},
+      {ClassAddress, 0xFFFF, 16, KindData, "V_FFFF", "16'FFFF"},
+      {ClassAddress, 0x0005, 16, KindData, "V_5", "16'5"},
+      {ClassAddress, 0x0000, 16, KindJump, "A_0", "16'0"},
+      {ClassAddress, 0x1009, 16, KindEnd, "A_1009", "16'1009"},
+      {ClassAddress, 0x1234, 8, KindJump, "A_34", "16'34"},  // only data addresses force two bytes
+      {ClassBit, 5, 3, 0, "B_5", "16'5"},
+      {ClassBit, 7, 3, 0, "B_7", "16'7"},
+      {ClassImmediate, 0x00, 8, 0, "I_0", "16'0"},
+      {ClassImmediate, 0x0D, 8, 0, "I_D", "16'D"},
+      {ClassOffset, 0x80, 8, 0, "O_80", "16'80"},
+      {ClassOffset, 0x0200, 16, 0, "O_200", "16'200"},
+      {ClassOffset, 0x0010, 16, 0, "O_10", "16'10"},
+      {ClassReserved, 0x42, 8, 0, "P_42", "16'42"},
+  };
+  for (const Case& c : cases) {
+    for (bool onePass : {false, true}) {
+      TestRun run;
+      SymbolNode node;
+      node.Value = c.value;
+      node.Width = c.width;
+      node.Kind = c.kind;
+      run.ctx.OnePassMode = onePass;
+      run.ctx.CurSymbol = &node;
+      SymbolName(run.ctx, c.cls);
+      const std::string expected = onePass ? c.onePass : c.name;
+      EXPECT_EQ(run.ctx.SymbolText, expected) << "class " << c.cls << " value " << Hex(c.value);
+      // HexText keeps just the digits of the name.
+      EXPECT_EQ(run.ctx.HexText, expected.substr(expected.find_first_of("_'") + 1));
+    }
+  }
+}
+
+TEST(SymbolNameTest, DefineSymbolLeavesTheNameInSymbolText) {
+  TestRun run;
+  run.Symbols();
+  Context& ctx = run.ctx;
+  ctx.LineAddress = 0x1000;
+  DefineSymbol(ctx, 0x0300, 8, KindData, 0, ClassAddress);
+  EXPECT_EQ(ctx.SymbolText, "V_300");
+  DefineSymbol(ctx, 0x0300, 16, KindJump, 0, ClassAddress);
+  EXPECT_EQ(ctx.SymbolText, "A_300");  // same address, another node, same digits
+  DefineSymbol(ctx, 0x0300, 16, KindEnd, 0, ClassAddress);
+  EXPECT_EQ(ctx.SymbolText, "A_300");
+  DefineSymbol(ctx, 6, 3, 0, 0, ClassBit);
+  EXPECT_EQ(ctx.SymbolText, "B_6");
+}
+
+TEST(SymbolNameTest, UnknownClassIsFatalOne) {
+  TestRun run;
+  SymbolNode node;
+  node.Value = 0x12;
+  node.Width = 8;
+  run.ctx.CurSymbol = &node;
+  EXPECT_EQ(FatalCode([&] { SymbolName(run.ctx, 5); }), 1);
+  EXPECT_EQ(run.console.str(), "\r\nFATAL: Unknown symbol table\r\n");
+}
+
+// ---------------------------------------------------------------- label lines
+
+class LabelTest : public SymbolTableTest {
+ protected:
+  void SetUp() override {
+    SymbolTableTest::SetUp();
+    run.Output();
+  }
+  void Jump(uint32_t target, uint16_t line) { Define(target, 16, KindJump, line); }
+
+  // The label lines of pass 2 for lines that start at these addresses.
+  std::string Labels(const std::vector<uint32_t>& lines) {
+    ctx.PassTwo = true;
+    ctx.LabelCursor = ctx.SymbolHeads[ClassAddress];
+    for (uint32_t pc : lines) {
+      ctx.Pc = pc;
+      ctx.LineAddress = static_cast<uint16_t>(pc);
+      EmitLabel(ctx);
+    }
+    return run.OutputText();
+  }
+};
+
+TEST_P(LabelTest, LinesGetTheirLabelsInAddressOrder) {
+  Jump(0x1002, 0x1000);
+  Jump(0x1005, 0x1002);
+  Jump(0x1000, 0x1005);
+  Define(0x1007, 16, KindEnd, 0x1005);
+  EXPECT_EQ(Labels({0x1000, 0x1002, 0x1005, 0x1007}), "A_1000:\r\nA_1002:\r\nA_1005:\r\n");
+}
+
+TEST_P(LabelTest, SeveralJumpsToOneAddressGiveOneLabel) {
+  Jump(0x1010, 0x1000);
+  Jump(0x1010, 0x1003);
+  Jump(0x1010, 0x1006);
+  ASSERT_EQ(Nodes().size(), 3u);
+  EXPECT_EQ(Labels({0x1000, 0x1003, 0x1006, 0x1009, 0x1010, 0x1011}), "A_1010:\r\n");
+  EXPECT_EQ(ctx.LabelCursor->Value, 0x1010u);
+}
+
+TEST_P(LabelTest, DataNodeAtTheTargetIsPassedOver) {
+  Define(0x1010, 8, KindData, 0x1000);
+  Jump(0x1010, 0x1003);
+  Define(0x1012, 8, KindData, 0x1003);
+  ASSERT_EQ(List(), (std::vector<std::string>{"1010/8/D@1000", "1010/16/J@1003", "1012/8/D@1003"}));
+  EXPECT_EQ(Labels({0x1000, 0x1003, 0x1010, 0x1012}), "A_1010:\r\n");
+}
+
+TEST_P(LabelTest, FlowEndWritesNothingButDoesNotHideAJumpTarget) {
+  Define(0x1008, 16, KindEnd, 0x1005);
+  Jump(0x1008, 0x1010);
+  Define(0x1003, 16, KindEnd, 0x1000);
+  ASSERT_EQ(List(), (std::vector<std::string>{"1003/16/E@1000", "1008/16/E@1005", "1008/16/J@1010"}));
+  EXPECT_EQ(Labels({0x1000, 0x1003, 0x1005, 0x1008}), "A_1008:\r\n");
+}
+
+TEST_P(LabelTest, AddressZeroAtTheStartOfTheImage) {
+  Jump(0x0000, 0x0005);
+  EXPECT_EQ(Labels({0x0000, 0x0002, 0x0005}), "A_0:\r\n");
+}
+
+TEST_P(LabelTest, TargetInsideAnInstructionIsPassedOver) {
+  Jump(0x1001, 0x1005);
+  Jump(0x1003, 0x1008);
+  EXPECT_EQ(Labels({0x1000, 0x1003, 0x1005, 0x1008}), "A_1003:\r\n");
+}
+
+TEST_P(LabelTest, ListingModeIndentsTheLabel) {
+  Jump(0x1010, 0x1000);
+  ctx.Indent = "\t\t\t";
+  EXPECT_EQ(Labels({0x1000, 0x1010}), "\t\t\tA_1010:\r\n");
+}
+
+TEST_P(LabelTest, OnePassModeWritesNoLabels) {
+  Jump(0x1000, 0x1003);
+  Jump(0x1003, 0x1000);
+  ctx.OnePassMode = true;
+  EXPECT_EQ(Labels({0x1000, 0x1003}), "");
+  EXPECT_EQ(ctx.LabelCursor, ctx.SymbolHeads[ClassAddress]);
+}
+
+// ---------------------------------------------------------------- symbol list
+
+class SymbolListTest : public SymbolTableTest {
+ protected:
+  struct Ref {
+    uint32_t value;
+    uint8_t width;
+    uint8_t kind;
+    uint16_t line;
+    int cls = ClassAddress;
+  };
+
+  void SetUp() override {
+    SymbolTableTest::SetUp();
+    run.Output();
+    ctx.StartAddress = 0x1000;
+    ctx.EndAddress = 0x1040;
+  }
+
+  void PassOne(const std::vector<Ref>& refs) {
+    ctx.PassTwo = false;
+    for (const Ref& r : refs) Define(r.value, r.width, r.kind, r.line, r.cls);
+  }
+  // Referred to in both passes, so pass 2 marks them.
+  void BothPasses(const std::vector<Ref>& refs) {
+    PassOne(refs);
+    ctx.PassTwo = true;
+    for (const Ref& r : refs) Define(r.value, r.width, r.kind, r.line, r.cls);
+    ASSERT_EQ(run.console.str(), "") << "pass 2 found every symbol again";
+  }
+
+  std::string Write() {
+    WriteSymbolList(ctx);
+    return run.OutputText();
+  }
+
+  // The list with no equates: four empty lines for the classes, two before the data.
+  static std::string WithoutEquates(const std::string& data, const std::string& outside) {
+    return "\r\n\r\n\r\n\r\n\r\n\r\n" + data + "\r\n" + outside;
+  }
+};
+
+TEST_P(SymbolListTest, CompleteExampleList) {
+  BothPasses({
+      {0x1005, 16, KindJump, 0x1000},  // inside the image: defined by its label line
+      {0x0010, 8, KindData, 0x1003},
+      {0x07, 3, 0, 0x1005, ClassBit},
+      {0x0D, 8, 0, 0x1008, ClassImmediate},
+      {0x0011, 8, KindData, 0x100A},
+      {0xFFFC, 16, KindData, 0x100D},
+      {0xFFD2, 16, KindJump, 0x1010},
+      {0x1016, 16, KindEnd, 0x1013},
+  });
+  // Seen in pass 1 only: written nowhere.
+  PassOne({
+      {0x02, 3, 0, 0x1020, ClassBit},
+      {0x80, 8, 0, 0x1020, ClassOffset},
+      {0x55, 8, 0, 0x1022, ClassImmediate},
+      {0x0020, 8, KindData, 0x1024},
+      {0xE000, 16, KindJump, 0x1026},
+  });
+  EXPECT_EQ(Write(),
+            "\r\n"
+            "B_7\t=\t16'7\r\n"
+            "\r\n"
+            "\r\n"
+            "I_D\t=\t16'D\r\n"
+            "\r\n"
+            "\r\n"
+            "\r\n"
+            "\t.LOC\t16'10\r\n"
+            "V_10:\t.BLK.8\t1\r\n"
+            "V_11:\t.BLK.8\t1\r\n"
+            "\t.LOC\t16'FFFC\r\n"
+            "V_FFFC:\t.BLK.16\t1\r\n"
+            "\r\n"
+            "\t.LOC\t16'FFD2\r\n"
+            "A_FFD2:\r\n");
+}
+
+TEST_P(SymbolListTest, EquatesInListingModeAndClassOrder) {
+  ctx.Indent = "\t\t\t";
+  BothPasses({
+      {0x0200, 16, 0, 0x1000, ClassOffset},
+      {0x80, 8, 0, 0x1000, ClassOffset},
+      {0x3, 3, 0, 0x1003, ClassBit},
+      {0x00, 8, 0, 0x1005, ClassImmediate},
+      {0x0010, 8, KindData, 0x1007},
+      {0xFFD2, 16, KindJump, 0x1009},
+  });
+  EXPECT_EQ(Write(),
+            "\r\n"
+            "\t\t\tB_3\t=\t16'3\r\n"
+            "\r\n"
+            "\t\t\tO_80\t=\t16'80\r\n"
+            "\t\t\tO_200\t=\t16'200\r\n"
+            "\r\n"
+            "\t\t\tI_0\t=\t16'0\r\n"
+            "\r\n"
+            "\r\n"
+            "\r\n"
+            "\t\t\t\t.LOC\t16'10\r\n"
+            "\t\t\tV_10:\t.BLK.8\t1\r\n"
+            "\r\n"
+            "\t\t\t\t.LOC\t16'FFD2\r\n"
+            "\t\t\tA_FFD2:\r\n");
+}
+
+TEST_P(SymbolListTest, DataDefinitionsShareLocLinesOnlyWithoutGaps) {
+  struct Case {
+    const char* what;
+    std::vector<Ref> refs;
+    std::string data;
+  };
+  const std::vector<Case> cases = {
+      {"cells without gaps share one .LOC; the location after them is 16'14",
+       {{0x10, 8, KindData, 0x1000}, {0x11, 16, KindData, 0x1002}, {0x13, 8, KindData, 0x1004},
+        {0x14, 8, KindData, 0x1006}, {0x16, 8, KindData, 0x1008}},
+       "\t.LOC\t16'10\r\n"
+       "V_10:\t.BLK.8\t1\r\n"
+       "V_11:\t.BLK.16\t1\r\n"
+       "V_13:\t.BLK.8\t1\r\n"
+       "V_14:\t.BLK.8\t1\r\n"
+       "\t.LOC\t16'16\r\n"
+       "V_16:\t.BLK.8\t1\r\n"},
+      {"one address with two widths is defined twice, each after its own .LOC",
+       {{0x20, 8, KindData, 0x1000}, {0x20, 16, KindData, 0x1002}},
+       "\t.LOC\t16'20\r\n"
+       "V_20:\t.BLK.8\t1\r\n"
+       "\t.LOC\t16'20\r\n"
+       "V_20:\t.BLK.16\t1\r\n"},
+      {"the first definition gets a .LOC whatever its address",
+       {{0xFFFF, 8, KindData, 0x1000}},
+       "\t.LOC\t16'FFFF\r\n"
+       "V_FFFF:\t.BLK.8\t1\r\n"},
+      {"the first definition gets a .LOC at address 0",
+       {{0x0000, 8, KindData, 0x1000}, {0x0001, 8, KindData, 0x1000}},
+       "\t.LOC\t16'0\r\n"
+       "V_0:\t.BLK.8\t1\r\n"
+       "V_1:\t.BLK.8\t1\r\n"},
+      {"an odd width reserves .BLK.? and leaves the location where it was",
+       {{0x30, 24, KindData, 0x1000}, {0x30, 8, KindData, 0x1002}},
+       "\t.LOC\t16'30\r\n"
+       "V_30:\t.BLK.?\t1\r\n"
+       "V_30:\t.BLK.8\t1\r\n"},
+      {"jump targets and flow ends in between do not break a run",
+       {{0x10, 16, KindData, 0x1000}, {0x11, 16, KindJump, 0x1002}, {0x11, 16, KindEnd, 0x1002},
+        {0x12, 8, KindData, 0x1004}},
+       "\t.LOC\t16'10\r\n"
+       "V_10:\t.BLK.16\t1\r\n"
+       "V_12:\t.BLK.8\t1\r\n"},
+  };
+  for (const Case& c : cases) {
+    TestRun fresh;
+    fresh.ctx.UseIndexes = GetParam();
+    fresh.Symbols();
+    fresh.Output();
+    Context& x = fresh.ctx;
+    x.StartAddress = 0x0000;  // every jump target here lies inside the image
+    x.EndAddress = 0x1040;
+    for (bool pass2 : {false, true}) {
+      x.PassTwo = pass2;
+      for (const Ref& r : c.refs) {
+        x.LineAddress = r.line;
+        DefineSymbol(x, r.value, r.width, r.kind, 0, r.cls);
+      }
+    }
+    WriteSymbolList(x);
+    EXPECT_EQ(fresh.OutputText(), WithoutEquates(c.data, "")) << c.what;
+  }
+}
+
+TEST_P(SymbolListTest, OutsideLabelsOnePerValue) {
+  BothPasses({
+      {0x1040, 16, KindJump, 0x1000},  // EndAddress counts as outside
+      {0x1000, 16, KindJump, 0x1003},  // StartAddress does not
+      {0x0FFF, 16, KindJump, 0x1006},
+      {0x1020, 16, KindJump, 0x1009},
+      {0xFFD2, 16, KindJump, 0x100C},
+      {0xFFD2, 8, KindData, 0x1010},
+      {0xFFD2, 16, KindJump, 0x100F},
+      {0xFFD2, 16, KindJump, 0x1012},
+      {0xFFD2, 16, KindJump, 0x1015},
+      {0xFFD2, 16, KindJump, 0x1018},
+      {0xFFD3, 16, KindJump, 0x101B},
+  });
+  // The data node stands between the jump nodes of 16'FFD2.
+  std::vector<std::string> run16FFD2;
+  for (SymbolNode* n : Nodes())
+    if (n->Value == 0xFFD2) run16FFD2.push_back(KindLetter(n->Kind));
+  ASSERT_EQ(run16FFD2, (std::vector<std::string>{"J", "J", "J", "J", "D", "J"}));
+
+  EXPECT_EQ(Write(), WithoutEquates("\t.LOC\t16'FFD2\r\n"
+                                    "V_FFD2:\t.BLK.8\t1\r\n",
+                                    "\t.LOC\t16'FFF\r\n"
+                                    "A_FFF:\r\n"
+                                    "\t.LOC\t16'1040\r\n"
+                                    "A_1040:\r\n"
+                                    "\t.LOC\t16'FFD2\r\n"
+                                    "A_FFD2:\r\n"
+                                    "\t.LOC\t16'FFD3\r\n"
+                                    "A_FFD3:\r\n"));
+}
+
+TEST_P(SymbolListTest, EndAddressAtTheTopOfMemoryLeavesImageTargetsInside) {
+  ctx.StartAddress = 0xFF00;
+  ctx.EndAddress = 0x10000;
+  BothPasses({
+      {0xFF00, 16, KindJump, 0xFF00},
+      {0xFFF0, 16, KindJump, 0xFF03},
+      {0xFFFF, 16, KindJump, 0xFF06},
+      {0x0010, 16, KindJump, 0xFF09},
+  });
+  ctx.LineAddress = 0xFFFF;
+  ctx.PassTwo = false;
+  DefineSymbol(ctx, ctx.EndAddress, 16, KindEnd, 0, ClassAddress);
+  EXPECT_EQ(Write(), WithoutEquates("", "\t.LOC\t16'10\r\nA_10:\r\n"));
+}
+
+TEST_P(SymbolListTest, PassOneOnlySymbolsAreNotWritten) {
+  PassOne({
+      {0x07, 3, 0, 0x1000, ClassBit},
+      {0x80, 8, 0, 0x1000, ClassOffset},
+      {0x0D, 8, 0, 0x1000, ClassImmediate},
+      {0x0010, 8, KindData, 0x1000},
+      {0xFFD2, 16, KindJump, 0x1000},
+  });
+  EXPECT_EQ(Write(), WithoutEquates("", ""));
+}
+
+std::string SearchName(const testing::TestParamInfo<bool>& info) { return info.param ? "Indexed" : "Walked"; }
+
+INSTANTIATE_TEST_SUITE_P(Search, SymbolTableTest, testing::Bool(), SearchName);
+INSTANTIATE_TEST_SUITE_P(Search, LabelTest, testing::Bool(), SearchName);
+INSTANTIATE_TEST_SUITE_P(Search, SymbolListTest, testing::Bool(), SearchName);
+
+}  // namespace
