@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct SymbolNode;
@@ -76,7 +77,7 @@ class NodeHash {
   void Grow() {
     std::vector<uint64_t> keys = std::move(keys_);
     std::vector<SymbolNode*> nodes = std::move(nodes_);
-    const size_t size = nodes.empty() ? (1u << 15) : nodes.size() * 2;
+    const size_t size = nodes.empty() ? 1024 : nodes.size() * 2;
     keys_.assign(size, 0);
     nodes_.assign(size, nullptr);
     mask_ = size - 1;
@@ -92,15 +93,40 @@ class NodeHash {
   size_t count_ = 0;
 };
 
-// Per symbol class: the first and last node of the run of each value, and the values present.
+// The first and last node of the run of each value, in pages of 256 values made when first
+// needed, so that a small image touches little memory.
+class RunTable {
+ public:
+  struct Run {
+    SymbolNode* First = nullptr;
+    SymbolNode* Last = nullptr;
+  };
+  Run* Find(uint32_t v) {
+    Page* page = pages_[v >> 8].get();
+    return page == nullptr ? nullptr : &page->Runs[v & 0xFF];
+  }
+  Run& At(uint32_t v) {
+    std::unique_ptr<Page>& page = pages_[v >> 8];
+    if (!page) page = std::make_unique<Page>();
+    return page->Runs[v & 0xFF];
+  }
+
+ private:
+  struct Page {
+    std::array<Run, 256> Runs{};
+  };
+  std::array<std::unique_ptr<Page>, (ValueSet::Size + 255) / 256> pages_{};
+};
+
+// Per symbol class: the runs of each value, and the values present.
 struct ClassIndex {
-  std::vector<SymbolNode*> RunFirst;
-  std::vector<SymbolNode*> RunLast;
+  RunTable Runs;
   ValueSet Present;
 };
 
-// Per address: whether some area covers it, and the last area that starts there.
+// Per address of the image: whether some area covers it, and the last area that starts there.
 struct AreaIndex {
+  uint32_t Base = 0;                    // the start address; entries are by address minus Base
   std::vector<uint32_t> NextUncovered;  // union-find: the first address at or after not yet covered
   std::vector<AreaNode*> LastAtStart;
   ValueSet Starts;

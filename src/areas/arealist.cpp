@@ -8,8 +8,9 @@
 namespace {
 void FreeArea(Context& ctx, AreaNode* node) { ctx.FreeAreas.push_back(node); }
 
-// The first address at or after addr that no area covers.
+// The first address at or after addr that no area covers (addr inside the image's range).
 uint32_t FirstUncovered(AreaIndex& index, uint32_t addr) {
+  addr -= index.Base;
   uint32_t root = addr;
   while (index.NextUncovered[root] != root) root = index.NextUncovered[root];
   while (index.NextUncovered[addr] != root) {
@@ -17,18 +18,20 @@ uint32_t FirstUncovered(AreaIndex& index, uint32_t addr) {
     index.NextUncovered[addr] = root;
     addr = next;
   }
-  return root;
+  return root + index.Base;
 }
 
 // Areas only grow while they are discovered, so what is covered stays covered.
 void Cover(AreaIndex& index, uint32_t start, uint32_t end) {
+  const uint32_t last = index.Base + static_cast<uint32_t>(index.NextUncovered.size()) - 1;
+  end = std::min(end, last);
   for (uint32_t a = FirstUncovered(index, start); a < end; a = FirstUncovered(index, a + 1)) {
-    index.NextUncovered[a] = a + 1;
+    index.NextUncovered[a - index.Base] = a + 1 - index.Base;
   }
 }
 
 void IndexStart(AreaIndex& index, AreaNode* area) {
-  index.LastAtStart[area->Start] = area;
+  index.LastAtStart[area->Start - index.Base] = area;
   index.Starts.Insert(area->Start);
 }
 }  // namespace
@@ -36,9 +39,12 @@ void IndexStart(AreaIndex& index, AreaNode* area) {
 void StartAreaIndex(Context& ctx) {
   ctx.AreaIdx = std::make_unique<AreaIndex>();
   AreaIndex& index = *ctx.AreaIdx;
-  index.NextUncovered.resize(ValueSet::Size + 1);
+  // Areas start at the start address or at targets inside the image, and end by 16'10000.
+  index.Base = ctx.StartAddress;
+  const uint32_t span = std::max(ctx.EndAddress, static_cast<uint32_t>(ctx.StartAddress)) - index.Base;
+  index.NextUncovered.resize(span + 2);
   for (uint32_t a = 0; a < index.NextUncovered.size(); ++a) index.NextUncovered[a] = a;
-  index.LastAtStart.assign(ValueSet::Size, nullptr);
+  index.LastAtStart.assign(span + 1, nullptr);
   for (AreaNode* a = ctx.AreaHead; a != nullptr; a = a->Next) {
     IndexStart(index, a);
     Cover(index, a->Start, a->End);
@@ -80,7 +86,7 @@ AreaNode* InsertArea(Context& ctx, uint32_t addr) {
   if (ctx.AreaIdx) {
     // The walk below stops after the last area that starts at or below addr.
     AreaIndex& index = *ctx.AreaIdx;
-    AreaNode* prev = index.LastAtStart[static_cast<size_t>(index.Starts.Below(addr + 1))];
+    AreaNode* prev = index.LastAtStart[static_cast<size_t>(index.Starts.Below(addr + 1)) - index.Base];
     AreaNode* node = NewArea(ctx, addr);
     node->Next = prev->Next;
     prev->Next = node;

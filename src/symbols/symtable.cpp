@@ -1,5 +1,4 @@
 // The symbol table: five lists sorted by value, one per symbol class.
-#include <algorithm>
 #include <new>
 
 #include "dialog/dialog.h"
@@ -44,20 +43,11 @@ uint64_t NodeKey(uint32_t value, uint8_t width, uint8_t kind, uint16_t refLine) 
   return (uint64_t{value} << 32) | (uint64_t{width} << 24) | (uint64_t{kind} << 16) | line;
 }
 
-ClassIndex& IndexOf(Context& ctx, int symbolClass, uint32_t value) {
-  ClassIndex& index = ctx.Index->Classes[symbolClass];
-  if (value >= index.RunFirst.size()) {
-    const size_t size = std::max<size_t>(value + 1, std::min<size_t>(ValueSet::Size, index.RunFirst.size() * 2));
-    index.RunFirst.resize(size, nullptr);
-    index.RunLast.resize(size, nullptr);
-  }
-  return index;
-}
-
 void IndexNode(Context& ctx, int symbolClass, SymbolNode* node) {
-  ClassIndex& index = IndexOf(ctx, symbolClass, node->Value);
-  if (index.RunFirst[node->Value] == nullptr) index.RunFirst[node->Value] = node;
-  index.RunLast[node->Value] = node;
+  ClassIndex& index = ctx.Index->Classes[symbolClass];
+  RunTable::Run& run = index.Runs.At(node->Value);
+  if (run.First == nullptr) run.First = node;
+  run.Last = node;
   index.Present.Insert(node->Value);
   if (symbolClass == ClassAddress) {
     const uint64_t key = NodeKey(node->Value, node->Width, node->Kind, node->RefLine);
@@ -80,9 +70,10 @@ void EnsureIndex(Context& ctx) {
 bool FindOrCreateIndexed(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
                          int symbolClass) {
   EnsureIndex(ctx);
-  ClassIndex& index = IndexOf(ctx, symbolClass, value);
+  ClassIndex& index = ctx.Index->Classes[symbolClass];
   SymbolNode* head = ctx.SymbolHeads[symbolClass];
-  SymbolNode* run = index.RunFirst[value];
+  RunTable::Run* found = index.Runs.Find(value);
+  SymbolNode* run = found == nullptr ? nullptr : found->First;
   if (run != nullptr) {
     if (symbolClass != ClassAddress) {
       ctx.CurSymbol = run;
@@ -99,21 +90,22 @@ bool FindOrCreateIndexed(Context& ctx, uint32_t value, uint8_t width, uint8_t ki
     if (run == head->Next) {
       node->Next = run->Next;
       run->Next = node;
-      if (index.RunLast[value] == run) index.RunLast[value] = node;
+      if (found->Last == run) found->Last = node;
     } else {
-      SymbolNode* prev = index.RunLast[index.Present.Below(value)];
+      SymbolNode* prev = index.Runs.At(static_cast<uint32_t>(index.Present.Below(value))).Last;
       node->Next = run;
       prev->Next = node;
-      index.RunFirst[value] = node;
+      found->First = node;
     }
     return true;
   }
   SymbolNode* node = CreateNode(ctx, value, width, kind, marks);
   const int64_t below = index.Present.Below(value);
-  SymbolNode* prev = below < 0 ? head : index.RunLast[static_cast<size_t>(below)];
+  SymbolNode* prev = below < 0 ? head : index.Runs.At(static_cast<uint32_t>(below)).Last;
   node->Next = prev->Next;
   prev->Next = node;
-  index.RunFirst[value] = index.RunLast[value] = node;
+  RunTable::Run& added = index.Runs.At(value);
+  added.First = added.Last = node;
   index.Present.Insert(value);
   if (symbolClass == ClassAddress) {
     ctx.Index->AddressNodes.Insert(NodeKey(value, width, kind, ctx.LineAddress), node);
