@@ -104,7 +104,10 @@ inline RunResult QuendoraxIn(const TempDir& dir, const fs::path& cwd, const std:
   const fs::path out = dir.Root() / "stdout.bin";
   const fs::path err = dir.Root() / "stderr.txt";
   TempDir::WriteAt(in, Bytes(input.begin(), input.end()));
-  std::string command = "cd " + ShellQuote(cwd.string()) + " && exec " + ShellQuote(QUENDORAX_BIN);
+  // QUENDORAX_WRAPPER runs the program under a checker such as valgrind.
+  const char* wrapper = std::getenv("QUENDORAX_WRAPPER");
+  std::string command = "cd " + ShellQuote(cwd.string()) + " && exec " + (wrapper != nullptr ? std::string(wrapper) + " " : "") +
+                        ShellQuote(QUENDORAX_BIN);
   for (const std::string& arg : args) command += " " + ShellQuote(arg);
   command += " <" + ShellQuote(in.string()) + " >" + ShellQuote(consoleTarget.empty() ? out.string() : consoleTarget) +
              " 2>" + ShellQuote(err.string());
