@@ -35,11 +35,12 @@ def main():
     try:
         open(f"{work}/RANDOM.BIN", "wb").write(images.random_image(65536, 6502))
         open(f"{work}/PROGRAM.BIN", "wb").write(images.program_image(65536, 0, 740))
+        open(f"{work}/JUMPS.BIN", "wb").write(images.jumps_image(65536, 0))
         da65 = shutil.which("da65")
         modes = [("one-pass", "Y"), ("two-pass all", "N,N"), ("two-pass detect", "N,Y")]
         print(f"median wall time of {REPEAT} runs, milliseconds")
         print(f"{'image':10} {'variant':8} " + " ".join(f"{m:>16}" for m, _ in modes) + f" {'da65':>10}")
-        for image in ("RANDOM", "PROGRAM"):
+        for image in ("RANDOM", "PROGRAM", "JUMPS"):
             for variant, cpu in (("0", "6502"), ("C", "65c02")):
                 row = [median_ms([program, image, f"/C:{variant},0,{answers}"], work) for _, answers in modes]
                 ref = median_ms([da65, "--cpu", cpu, "--start-addr", "0", f"{image}.BIN", "-o", "da65.s"], work) if da65 else "-"

@@ -1,4 +1,5 @@
 // The main sequence; every way a run ends comes back here to close the files.
+#include <new>
 #include <ostream>
 
 #include "dialog/dialog.h"
@@ -37,6 +38,13 @@ int RunProgram(Context& ctx) {
       RunPasses(ctx);
     } catch (const FatalExit& fatal) {
       status = fatal.Code;
+    } catch (const std::bad_alloc&) {
+      // Memory ran out outside the node allocation (a string or an index): the same end.
+      try {
+        Fatal(ctx, 3);
+      } catch (const FatalExit& fatal) {
+        status = fatal.Code;
+      }
     }
     const bool closed = CloseFiles(ctx);
     if (status == 0 && !closed) status = StatusCloseError;
