@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -157,6 +158,7 @@ struct Context {
   int64_t LineCount = 0;
   int64_t SymbolCount = 0;
   int ProgressCountdown = 0;
+  std::chrono::steady_clock::time_point LastProgressFlush{};
   size_t CmdPos = 0;
   size_t CmdLength = 0;
   int NextAnswer = 0;

@@ -2,18 +2,17 @@
 #include "decode/decode.h"
 #include "dialog/dialog.h"
 
-bool InputAtEnd(Context& ctx) {
+bool RefillInput(Context& ctx) {
   InputFile& in = ctx.InFile;
-  if (in.Pos < in.Len) return false;
-  if (in.Eof) return true;
+  if (in.Eof) return false;
   in.Pos = 0;
   in.Len = std::fread(in.Buffer.data(), 1, in.Buffer.size(), in.Handle);
   if (in.Len == 0) {
     if (std::ferror(in.Handle)) throw RuntimeFailure{RuntimeInputRead};
     in.Eof = true;
-    return true;
+    return false;
   }
-  return false;
+  return true;
 }
 
 void ReadByte(Context& ctx) {

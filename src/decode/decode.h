@@ -7,7 +7,9 @@
 #include "context/context.h"
 
 // Byte reader.
-bool InputAtEnd(Context& ctx);
+bool RefillInput(Context& ctx);  // false at the end of the image
+// True when the image has no more bytes; buffered bytes answer without a call.
+inline bool InputAtEnd(Context& ctx) { return ctx.InFile.Pos >= ctx.InFile.Len && !RefillInput(ctx); }
 void ReadByte(Context& ctx);
 void ReadWord(Context& ctx);
 void ReadRelative(Context& ctx);

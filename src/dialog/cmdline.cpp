@@ -1,4 +1,5 @@
 // Command line and files: the input name, the output name from /L and /O, /D and /C:.
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -114,11 +115,22 @@ void BuildOutputName(Context& ctx, const std::string& extension) {
 bool OpenInput(Context& ctx) {
   std::error_code ec;
   if (std::filesystem::is_directory(ctx.InputPath, ec)) return false;
+  // Reopening must start again at the first byte. A pipe cannot: its reopen would give pass 2
+  // nothing, or wait for a writer that never comes.
+  const bool reopen = ctx.InputOpen;
+  if (reopen) {
+    const auto type = std::filesystem::status(ctx.InputPath, ec).type();
+    if (type == std::filesystem::file_type::fifo || type == std::filesystem::file_type::socket) return false;
+  }
   InputFile& in = ctx.InFile;
   in.Handle = std::fopen(ctx.InputPath.c_str(), "rb");
   in.Buffer.resize(InputChunk);
   in.Pos = in.Len = 0;
   in.Eof = false;
+  if (in.Handle != nullptr && reopen && std::fseek(in.Handle, 0, SEEK_SET) != 0) {
+    std::fclose(in.Handle);  // a stream such as a terminal has no first byte to go back to
+    in.Handle = nullptr;
+  }
   return in.Handle != nullptr;
 }
 

@@ -8,14 +8,17 @@ void AppendHexByte(Context& ctx, uint8_t b) {
 
 void HexText(Context& ctx, uint16_t value, int widthCode) {
   // Built in place and assigned once: this runs for nearly every operand and listing column.
+  const char* hex = ctx.HexDigits.data();
   char digits[4];
   size_t length = 0;
   if (widthCode == 2 || widthCode == -2) {
-    digits[length++] = ctx.HexDigits[(value >> 12) & 0x0F];
-    digits[length++] = ctx.HexDigits[(value >> 8) & 0x0F];
+    digits[0] = hex[(value >> 12) & 0x0F];
+    digits[1] = hex[(value >> 8) & 0x0F];
+    length = 2;
   }
-  digits[length++] = ctx.HexDigits[(value >> 4) & 0x0F];
-  digits[length++] = ctx.HexDigits[value & 0x0F];
+  digits[length] = hex[(value >> 4) & 0x0F];
+  digits[length + 1] = hex[value & 0x0F];
+  length += 2;
   size_t n = 0;
   if (widthCode < 0) {
     while (n + 1 < length && digits[n] == '0') ++n;

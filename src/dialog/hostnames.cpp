@@ -24,14 +24,16 @@ bool Exists(const std::string& path) {
 }
 
 // The component as it stands on disk: as written if it exists, else the first match in
-// another case in byte order (so the choice is the same every time), else as written.
-std::string MatchComponent(const std::string& folder, const std::string& component) {
+// another case in byte order (so the choice is the same every time), else as written with
+// `found` false.
+std::string MatchComponent(const std::string& folder, const std::string& component, bool& found) {
+  found = true;
   std::string joined = folder.empty() ? component : folder + component;
   if (component == "." || component == ".." || Exists(joined)) return component;
   std::error_code ec;
   fs::directory_iterator it(folder.empty() ? "." : folder, ec);
   std::string best;
-  bool found = false;
+  found = false;
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::string name = it->path().filename().string();
     if (SameIgnoringCase(name, component) && (!found || name < best)) {
@@ -51,14 +53,17 @@ bool HostPath(const std::string& name, std::string& path) {
     folder = "/";
     pos = 1;
   }
+  // Below a folder that is not there nothing can be found: the rest is taken as written, which
+  // also keeps a name of thousands of components from being looked up piece by piece.
+  bool present = true;
   while (true) {
     size_t mark = name.find('\\', pos);
     std::string component = name.substr(pos, mark == std::string::npos ? std::string::npos : mark - pos);
     if (mark == std::string::npos) {
-      path = folder + MatchComponent(folder, component);
+      path = folder + (present ? MatchComponent(folder, component, present) : component);
       return true;
     }
-    if (!component.empty()) folder += MatchComponent(folder, component) + "/";
+    if (!component.empty()) folder += (present ? MatchComponent(folder, component, present) : component) + "/";
     pos = mark + 1;
   }
 }

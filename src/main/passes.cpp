@@ -1,6 +1,7 @@
 // The pass loop: decodes the image line by line, joins the line fields into output lines,
 // and between the passes enters the end address, rewinds the input and finds the areas.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "areas/areas.h"
@@ -91,6 +92,17 @@ void MakeLine(Context& ctx) {
   }
 }
 
+// A star shows at once to the eye: the console is flushed when a star has waited a few
+// milliseconds, not for every star, which would cost a system call per hundred lines.
+void ShowProgress(Context& ctx) {
+  constexpr auto Interval = std::chrono::milliseconds(20);
+  const auto now = std::chrono::steady_clock::now();
+  if (now - ctx.LastProgressFlush >= Interval) {
+    ConsoleFlush(ctx);
+    ctx.LastProgressFlush = now;
+  }
+}
+
 void RunLines(Context& ctx) {
   while (!InputAtEnd(ctx)) {
     ctx.WorkLine.clear();
@@ -105,7 +117,7 @@ void RunLines(Context& ctx) {
     if (ctx.PassTwo) WriteLine(ctx);
     if (ctx.ProgressCountdown == 0) {
       ConsoleWrite(ctx, "*");
-      ConsoleFlush(ctx);
+      ShowProgress(ctx);
       ctx.ProgressCountdown = StarInterval;
     }
   }
