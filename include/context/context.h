@@ -45,6 +45,7 @@ struct SymbolNode {
   uint8_t Kind = 0;
   uint8_t Marks = 0;
   uint16_t RefLine = 0;
+  uint32_t Number = 0;  // creation order + 1, for the indexes beside the lists
 };
 
 struct AreaNode {

@@ -21,6 +21,18 @@ class ValueSet {
     summary_[v >> 12] |= uint64_t{1} << ((v >> 6) & 63);
   }
   bool Contains(uint32_t v) const { return (words_[v >> 6] >> (v & 63)) & 1; }
+  // Inserts every value from `from` up to, not including, `to`.
+  void InsertRange(uint32_t from, uint32_t to) {
+    for (uint32_t v = from; v < to && v < Size;) {
+      if ((v & 63) == 0 && v + 64 <= to) {
+        words_[v >> 6] = ~uint64_t{0};
+        summary_[v >> 12] |= uint64_t{1} << ((v >> 6) & 63);
+        v += 64;
+      } else {
+        Insert(v++);
+      }
+    }
+  }
   // The largest member below v, or -1 when there is none.
   int64_t Below(uint32_t v) const {
     if (v == 0) return -1;
@@ -48,91 +60,75 @@ class ValueSet {
   std::array<uint64_t, ((Size + 63) / 64 + 63) / 64> summary_{};
 };
 
-// Address symbols by (value, width, kind and, for jumps, the referring line): open addressing.
-class NodeHash {
+// A map from 32-bit keys to small values by open addressing. Its memory grows with the
+// entries, not with the range of the keys: fresh pages cost more here than the searches.
+template <class T>
+class U32Map {
  public:
-  SymbolNode* Find(uint64_t key) const {
-    if (nodes_.empty()) return nullptr;
+  T* Find(uint32_t key) {
+    if (keys_.empty()) return nullptr;
     for (size_t i = Slot(key);; i = (i + 1) & mask_) {
-      if (nodes_[i] == nullptr) return nullptr;
-      if (keys_[i] == key) return nodes_[i];
+      if (keys_[i] == 0) return nullptr;
+      if (keys_[i] == key + 1) return &values_[i];
     }
   }
-  void Insert(uint64_t key, SymbolNode* node) {
-    if ((count_ + 1) * 2 > nodes_.size()) Grow();
+  // The entry of the key, made with T{} when missing.
+  T& At(uint32_t key) {
+    if (T* found = Find(key)) return *found;
+    if ((count_ + 1) * 2 > keys_.size()) Grow();
     size_t i = Slot(key);
-    while (nodes_[i] != nullptr) i = (i + 1) & mask_;
-    keys_[i] = key;
-    nodes_[i] = node;
+    while (keys_[i] != 0) i = (i + 1) & mask_;
+    keys_[i] = key + 1;
+    values_[i] = T{};
     ++count_;
+    return values_[i];
   }
 
  private:
-  size_t Slot(uint64_t key) const {
-    uint64_t z = key + 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return static_cast<size_t>(z ^ (z >> 31)) & mask_;
-  }
+  size_t Slot(uint32_t key) const { return static_cast<size_t>((key * 0x9E3779B1u) >> 8) & mask_; }
   void Grow() {
-    std::vector<uint64_t> keys = std::move(keys_);
-    std::vector<SymbolNode*> nodes = std::move(nodes_);
-    const size_t size = nodes.empty() ? 1024 : nodes.size() * 2;
+    std::vector<uint32_t> keys = std::move(keys_);
+    std::vector<T> values = std::move(values_);
+    const size_t size = keys.empty() ? 256 : keys.size() * 2;
     keys_.assign(size, 0);
-    nodes_.assign(size, nullptr);
+    values_.assign(size, T{});
     mask_ = size - 1;
     count_ = 0;
-    for (size_t i = 0; i < nodes.size(); ++i) {
-      if (nodes[i] != nullptr) Insert(keys[i], nodes[i]);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] != 0) At(keys[i] - 1) = values[i];
     }
   }
 
-  std::vector<uint64_t> keys_;
-  std::vector<SymbolNode*> nodes_;
+  std::vector<uint32_t> keys_;  // key + 1; 0 marks a free slot
+  std::vector<T> values_;
   size_t mask_ = 0;
   size_t count_ = 0;
 };
 
-// The first and last node of the run of each value, in pages of 256 values made when first
-// needed, so that a small image touches little memory.
-class RunTable {
- public:
-  struct Run {
-    SymbolNode* First = nullptr;
-    SymbolNode* Last = nullptr;
-  };
-  Run* Find(uint32_t v) {
-    Page* page = pages_[v >> 8].get();
-    return page == nullptr ? nullptr : &page->Runs[v & 0xFF];
-  }
-  Run& At(uint32_t v) {
-    std::unique_ptr<Page>& page = pages_[v >> 8];
-    if (!page) page = std::make_unique<Page>();
-    return page->Runs[v & 0xFF];
-  }
-
- private:
-  struct Page {
-    std::array<Run, 256> Runs{};
-  };
-  std::array<std::unique_ptr<Page>, (ValueSet::Size + 255) / 256> pages_{};
+// The first and last node of the run of one value, as node numbers (creation order + 1).
+struct Run {
+  uint32_t First = 0;
+  uint32_t Last = 0;
 };
 
-// Per symbol class: the runs of each value, and the values present.
+// Per symbol class: the run of each value present, and the values present in order.
 struct ClassIndex {
-  RunTable Runs;
+  U32Map<Run> Runs;
   ValueSet Present;
 };
 
-// Per address of the image: whether some area covers it, and the last area that starts there.
+// While the areas are discovered: the addresses some area covers, and the last area that
+// starts at each start address.
 struct AreaIndex {
-  uint32_t Base = 0;                    // the start address; entries are by address minus Base
-  std::vector<uint32_t> NextUncovered;  // union-find: the first address at or after not yet covered
-  std::vector<AreaNode*> LastAtStart;
+  ValueSet Covered;
+  U32Map<AreaNode*> LastAtStart;
   ValueSet Starts;
 };
 
 struct Indexes {
   std::array<ClassIndex, 5> Classes;
-  NodeHash AddressNodes;
+  // Address symbols by (value, width, kind and, for jumps, the referring line): node numbers
+  // in an open-addressing table whose slots are compared with the nodes themselves.
+  std::vector<uint32_t> AddressSlots;
+  size_t AddressCount = 0;
 };

@@ -7,11 +7,15 @@
 namespace {
 SymbolNode* AllocateNode(Context& ctx) {
   try {
-    return &ctx.SymbolStore.emplace_back();
+    SymbolNode& node = ctx.SymbolStore.emplace_back();
+    node.Number = static_cast<uint32_t>(ctx.SymbolStore.size());
+    return &node;
   } catch (const std::bad_alloc&) {
     Fatal(ctx, 3);
   }
 }
+
+SymbolNode* NodeOf(Context& ctx, uint32_t number) { return number == 0 ? nullptr : &ctx.SymbolStore[number - 1]; }
 
 SymbolNode* CreateNode(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks) {
   SymbolNode* node = AllocateNode(ctx);
@@ -43,16 +47,52 @@ uint64_t NodeKey(uint32_t value, uint8_t width, uint8_t kind, uint16_t refLine) 
   return (uint64_t{value} << 32) | (uint64_t{width} << 24) | (uint64_t{kind} << 16) | line;
 }
 
+size_t KeySlot(uint64_t key, size_t mask) {
+  uint64_t z = key + 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return static_cast<size_t>(z ^ (z >> 31)) & mask;
+}
+
+uint64_t KeyOf(const SymbolNode* n) { return NodeKey(n->Value, n->Width, n->Kind, n->RefLine); }
+
+// The first node in list order with this key: keys are unique, a node is only made when no
+// node of the run matches.
+SymbolNode* FindAddressNode(Context& ctx, uint64_t key) {
+  const std::vector<uint32_t>& slots = ctx.Index->AddressSlots;
+  if (slots.empty()) return nullptr;
+  const size_t mask = slots.size() - 1;
+  for (size_t i = KeySlot(key, mask);; i = (i + 1) & mask) {
+    if (slots[i] == 0) return nullptr;
+    SymbolNode* n = NodeOf(ctx, slots[i]);
+    if (KeyOf(n) == key) return n;
+  }
+}
+
+void AddAddressNode(Context& ctx, SymbolNode* node) {
+  Indexes& index = *ctx.Index;
+  if ((index.AddressCount + 1) * 2 > index.AddressSlots.size()) {
+    std::vector<uint32_t> old = std::move(index.AddressSlots);
+    index.AddressSlots.assign(old.empty() ? 1024 : old.size() * 2, 0);
+    index.AddressCount = 0;
+    for (uint32_t number : old) {
+      if (number != 0) AddAddressNode(ctx, NodeOf(ctx, number));
+    }
+  }
+  const size_t mask = index.AddressSlots.size() - 1;
+  size_t i = KeySlot(KeyOf(node), mask);
+  while (index.AddressSlots[i] != 0) i = (i + 1) & mask;
+  index.AddressSlots[i] = node->Number;
+  ++index.AddressCount;
+}
+
 void IndexNode(Context& ctx, int symbolClass, SymbolNode* node) {
   ClassIndex& index = ctx.Index->Classes[symbolClass];
-  RunTable::Run& run = index.Runs.At(node->Value);
-  if (run.First == nullptr) run.First = node;
-  run.Last = node;
+  Run& run = index.Runs.At(node->Value);
+  if (run.First == 0) run.First = node->Number;
+  run.Last = node->Number;
   index.Present.Insert(node->Value);
-  if (symbolClass == ClassAddress) {
-    const uint64_t key = NodeKey(node->Value, node->Width, node->Kind, node->RefLine);
-    if (ctx.Index->AddressNodes.Find(key) == nullptr) ctx.Index->AddressNodes.Insert(key, node);
-  }
+  if (symbolClass == ClassAddress && FindAddressNode(ctx, KeyOf(node)) == nullptr) AddAddressNode(ctx, node);
 }
 
 // Builds the indexes from the lists as they stand.
@@ -72,44 +112,42 @@ bool FindOrCreateIndexed(Context& ctx, uint32_t value, uint8_t width, uint8_t ki
   EnsureIndex(ctx);
   ClassIndex& index = ctx.Index->Classes[symbolClass];
   SymbolNode* head = ctx.SymbolHeads[symbolClass];
-  RunTable::Run* found = index.Runs.Find(value);
-  SymbolNode* run = found == nullptr ? nullptr : found->First;
-  if (run != nullptr) {
+  Run* found = index.Runs.Find(value);
+  if (found != nullptr) {
+    SymbolNode* run = NodeOf(ctx, found->First);
     if (symbolClass != ClassAddress) {
       ctx.CurSymbol = run;
       return false;
     }
-    const uint64_t key = NodeKey(value, width, kind, ctx.LineAddress);
-    if (SymbolNode* match = ctx.Index->AddressNodes.Find(key)) {
+    if (SymbolNode* match = FindAddressNode(ctx, NodeKey(value, width, kind, ctx.LineAddress))) {
       ctx.CurSymbol = match;
       match->Marks |= marks;
       return false;
     }
     SymbolNode* node = CreateNode(ctx, value, width, kind, marks);
-    ctx.Index->AddressNodes.Insert(key, node);
+    AddAddressNode(ctx, node);
+    found = index.Runs.Find(value);  // the table may have grown
     if (run == head->Next) {
       node->Next = run->Next;
       run->Next = node;
-      if (found->Last == run) found->Last = node;
+      if (found->Last == run->Number) found->Last = node->Number;
     } else {
-      SymbolNode* prev = index.Runs.At(static_cast<uint32_t>(index.Present.Below(value))).Last;
+      SymbolNode* prev = NodeOf(ctx, index.Runs.Find(static_cast<uint32_t>(index.Present.Below(value)))->Last);
       node->Next = run;
       prev->Next = node;
-      found->First = node;
+      found->First = node->Number;
     }
     return true;
   }
   SymbolNode* node = CreateNode(ctx, value, width, kind, marks);
   const int64_t below = index.Present.Below(value);
-  SymbolNode* prev = below < 0 ? head : index.Runs.At(static_cast<uint32_t>(below)).Last;
+  SymbolNode* prev = below < 0 ? head : NodeOf(ctx, index.Runs.Find(static_cast<uint32_t>(below))->Last);
   node->Next = prev->Next;
   prev->Next = node;
-  RunTable::Run& added = index.Runs.At(value);
-  added.First = added.Last = node;
+  Run& added = index.Runs.At(value);
+  added.First = added.Last = node->Number;
   index.Present.Insert(value);
-  if (symbolClass == ClassAddress) {
-    ctx.Index->AddressNodes.Insert(NodeKey(value, width, kind, ctx.LineAddress), node);
-  }
+  if (symbolClass == ClassAddress) AddAddressNode(ctx, node);
   return true;
 }
 
