@@ -19,13 +19,13 @@ class ShortText {
   ShortText& operator=(const std::string& text) { return assign(text); }
 
   ShortText& assign(std::string_view text) {
-    size_ = std::min(text.size(), N);
-    std::memmove(data_, text.data(), size_);
-    return *this;
+    size_ = 0;
+    return append(text.data(), text.size());
   }
   ShortText& append(const char* text, size_t count) {
     const size_t n = std::min(count, N - size_);
-    std::memmove(data_ + size_, text, n);
+    // Texts here are a few characters long: a plain copy beats a library call.
+    for (size_t i = 0; i < n; ++i) data_[size_ + i] = text[i];
     size_ += n;
     return *this;
   }

@@ -1,4 +1,6 @@
 // Data directives: the bytes of a data area as .ASCII, .8 and .FILL.8 lines of up to 8 bytes.
+#include <array>
+
 #include "areas/areas.h"
 #include "decode/decode.h"
 #include "dialog/dialog.h"
@@ -9,10 +11,29 @@ constexpr int MaxDataBytes = 8;
 bool IsStringChar(uint16_t b) { return b >= 32 && b <= 126 && b != 34 && b != 60; }
 bool IsQuotable(uint16_t b) { return b >= 32 && b <= 126 && b != 34; }
 
+// "16'" and the byte in hexadecimal without a leading zero, for every byte value at once:
+// data lines write one number per byte.
+struct ByteNumbers {
+  std::array<std::array<char, 5>, 256> Text{};
+  std::array<uint8_t, 256> Length{};
+  ByteNumbers() {
+    const char* digits = "0123456789ABCDEF";
+    for (int b = 0; b < 256; ++b) {
+      auto& t = Text[b];
+      t[0] = '1';
+      t[1] = '6';
+      t[2] = '\'';
+      size_t n = 3;
+      if (b >= 16) t[n++] = digits[b >> 4];
+      t[n++] = digits[b & 15];
+      Length[b] = static_cast<uint8_t>(n);
+    }
+  }
+};
+const ByteNumbers Numbers;
+
 void AppendNumber(Context& ctx, uint16_t b) {
-  HexText(ctx, b, -1);
-  ctx.Source += "16'";
-  ctx.Source += ctx.HexText;
+  ctx.Source.append(Numbers.Text[b & 0xFF].data(), Numbers.Length[b & 0xFF]);
 }
 
 // A line ends at the end of its area, after eight bytes, or where the image ends.
