@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 """Times whole runs of the disassembler (median wall time of repeated runs) and prints a table."""
 import os
-import resource
 import shutil
 import statistics
 import subprocess
@@ -48,13 +47,12 @@ def main():
         # A 16 MiB image in one-pass mode: time and peak memory.
         with open(f"{work}/BIG.BIN", "wb") as f:
             f.write(os.urandom(16 * 1024 * 1024))
-        before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
         t0 = time.perf_counter()
-        subprocess.run([program, "BIG", "/C:0,0,Y"], cwd=work, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, check=True)
+        child = subprocess.Popen([program, "BIG", "/C:0,0,Y"], cwd=work, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL)
+        _, _, usage = os.wait4(child.pid, 0)
         big_ms = (time.perf_counter() - t0) * 1000
-        peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-        print(f"16 MiB random image, one-pass: {big_ms:.0f} ms, peak memory {max(peak, before) / 1024:.1f} MiB")
+        print(f"16 MiB random image, one-pass: {big_ms:.0f} ms, peak memory {usage.ru_maxrss / 1024:.1f} MiB")
     finally:
         shutil.rmtree(work)
 
