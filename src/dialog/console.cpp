@@ -45,9 +45,17 @@ std::string ConsoleReadLine(Context& ctx) {
   std::string line;
   std::istream& in = *ctx.ConsoleIn;
   if (!in.good()) return line;  // at the end of input every answer is empty
-  std::getline(in, line);
+  // Only the first characters are kept, so a line of any length costs no memory; one more
+  // than kept is held to see whether a CR stands directly before the LF.
+  bool lastWasCr = false;
+  while (true) {
+    const int c = in.get();
+    if (c == std::char_traits<char>::eof() || c == '\n') break;
+    lastWasCr = c == '\r';
+    if (line.size() <= AnswerCapacity) line += static_cast<char>(c);
+  }
   if (in.bad()) throw RuntimeFailure{RuntimeConsoleRead};
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (lastWasCr && line.size() <= AnswerCapacity) line.pop_back();
   if (line.size() > AnswerCapacity) line.resize(AnswerCapacity);
   return line;
 }
