@@ -132,6 +132,37 @@ inline RunResult Quendorax(const TempDir& dir, const std::vector<std::string>& a
   return QuendoraxIn(dir, dir.Run(), args, input);
 }
 
+// Runs a bash command line in the working folder of `dir` with `input` as its standard input;
+// its standard output and standard error are captured and the status is the command line's.
+// In it the command `quendorax` runs the program (under QUENDORAX_WRAPPER when that is set),
+// also in child bash shells, so that pipelines, limits and redirections can surround it.
+inline RunResult Shell(const TempDir& dir, const std::string& commandLine, const std::string& input = "") {
+  const fs::path script = dir.Root() / "command.sh";
+  const fs::path in = dir.Root() / "stdin.txt";
+  const fs::path out = dir.Root() / "stdout.bin";
+  const fs::path err = dir.Root() / "stderr.txt";
+  const char* wrapper = std::getenv("QUENDORAX_WRAPPER");
+  const std::string text = "quendorax() { " + (wrapper != nullptr ? std::string(wrapper) + " " : "") +
+                           ShellQuote(QUENDORAX_BIN) + " \"$@\"; }\nexport -f quendorax\ncd " +
+                           ShellQuote(dir.Run().string()) + " || exit 126\n" + commandLine + "\n";
+  TempDir::WriteAt(script, Bytes(text.begin(), text.end()));
+  TempDir::WriteAt(in, Bytes(input.begin(), input.end()));
+  const std::string command = "bash " + ShellQuote(script.string()) + " <" + ShellQuote(in.string()) + " >" +
+                              ShellQuote(out.string()) + " 2>" + ShellQuote(err.string());
+  const int raw = std::system(command.c_str());
+  RunResult result;
+  if (raw != -1 && WIFEXITED(raw)) {
+    result.status = WEXITSTATUS(raw);
+  } else if (raw != -1 && WIFSIGNALED(raw)) {
+    result.status = 128 + WTERMSIG(raw);
+  }
+  result.console = TempDir::ReadAt(out).value_or("");
+  result.errors = TempDir::ReadAt(err).value_or("");
+  std::error_code ec;
+  for (const fs::path& path : {script, in, out, err}) fs::remove(path, ec);
+  return result;
+}
+
 // ---- Images ----
 
 inline Bytes Repeat(uint8_t byte, size_t count) { return Bytes(count, byte); }
