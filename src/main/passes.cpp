@@ -65,8 +65,8 @@ void WriteLine(Context& ctx) {
     *p++ = ',';
     p = Put(p, ctx.Dest);
   }
-  p = std::min(p, fieldsStart + LineCapacity);
-  p = std::min(p, lineStart + LineCapacity);
+  if (static_cast<size_t>(p - fieldsStart) > LineCapacity) p = fieldsStart + LineCapacity;
+  if (static_cast<size_t>(p - lineStart) > LineCapacity) p = lineStart + LineCapacity;
   *p++ = '\r';
   *p++ = '\n';
   ctx.OutFile.Used += static_cast<size_t>(p - lineStart);
