@@ -16,15 +16,6 @@ std::string NopOutput(bool listing, const std::string& fileName) {
          kEmptySymbolList + Closing(listing, 1, 1);
 }
 
-std::string EchoLines(const std::vector<std::string>& entries) {
-  std::string text;
-  for (int n = 1; n <= 10; ++n) {
-    const std::string entry = n <= static_cast<int>(entries.size()) ? entries[n - 1] : "";
-    text += (n < 10 ? " " : "") + std::to_string(n) + ": " + entry + "\r\n";
-  }
-  return text;
-}
-
 struct NameCase {
   std::vector<std::string> args;
   std::string output;  // the file that appears next to PROG.BIN

@@ -96,6 +96,30 @@ inline std::string ShellQuote(const std::string& text) {
   return quoted + "'";
 }
 
+// Runs a shell command whose standard output and error go to the files `out` and `err`.
+inline RunResult RunCommand(const std::string& command, const fs::path& out, const fs::path& err) {
+  const int raw = std::system(command.c_str());
+  RunResult result;
+  if (raw != -1 && WIFEXITED(raw)) {
+    result.status = WEXITSTATUS(raw);
+  } else if (raw != -1 && WIFSIGNALED(raw)) {
+    result.status = 128 + WTERMSIG(raw);
+  }
+  result.console = TempDir::ReadAt(out).value_or("");
+  result.errors = TempDir::ReadAt(err).value_or("");
+  return result;
+}
+
+// The ten lines that /D prints for the answer entries.
+inline std::string EchoLines(const std::vector<std::string>& entries) {
+  std::string text;
+  for (int n = 1; n <= 10; ++n) {
+    const std::string entry = n <= static_cast<int>(entries.size()) ? entries[n - 1] : "";
+    text += (n < 10 ? " " : "") + std::to_string(n) + ": " + entry + "\r\n";
+  }
+  return text;
+}
+
 // Runs the program in `cwd` with the arguments and `input` as standard input; standard output
 // is captured, or goes to `consoleTarget` when one is given (then `console` stays empty).
 inline RunResult QuendoraxIn(const TempDir& dir, const fs::path& cwd, const std::vector<std::string>& args,
@@ -111,15 +135,7 @@ inline RunResult QuendoraxIn(const TempDir& dir, const fs::path& cwd, const std:
   for (const std::string& arg : args) command += " " + ShellQuote(arg);
   command += " <" + ShellQuote(in.string()) + " >" + ShellQuote(consoleTarget.empty() ? out.string() : consoleTarget) +
              " 2>" + ShellQuote(err.string());
-  const int raw = std::system(command.c_str());
-  RunResult result;
-  if (raw != -1 && WIFEXITED(raw)) {
-    result.status = WEXITSTATUS(raw);
-  } else if (raw != -1 && WIFSIGNALED(raw)) {
-    result.status = 128 + WTERMSIG(raw);
-  }
-  result.console = TempDir::ReadAt(out).value_or("");
-  result.errors = TempDir::ReadAt(err).value_or("");
+  RunResult result = RunCommand(command, out, err);
   std::error_code ec;
   fs::remove(in, ec);
   fs::remove(out, ec);
@@ -149,15 +165,7 @@ inline RunResult Shell(const TempDir& dir, const std::string& commandLine, const
   TempDir::WriteAt(in, Bytes(input.begin(), input.end()));
   const std::string command = "bash " + ShellQuote(script.string()) + " <" + ShellQuote(in.string()) + " >" +
                               ShellQuote(out.string()) + " 2>" + ShellQuote(err.string());
-  const int raw = std::system(command.c_str());
-  RunResult result;
-  if (raw != -1 && WIFEXITED(raw)) {
-    result.status = WEXITSTATUS(raw);
-  } else if (raw != -1 && WIFSIGNALED(raw)) {
-    result.status = 128 + WTERMSIG(raw);
-  }
-  result.console = TempDir::ReadAt(out).value_or("");
-  result.errors = TempDir::ReadAt(err).value_or("");
+  RunResult result = RunCommand(command, out, err);
   std::error_code ec;
   for (const fs::path& path : {script, in, out, err}) fs::remove(path, ec);
   return result;

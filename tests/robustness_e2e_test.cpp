@@ -40,15 +40,6 @@ bool IsPrefixOf(const std::string& part, const std::string& whole) {
 // The console of a run whose questions all read an empty (or closed) standard input.
 std::string DefaultDialog() { return kBanner + "\r\n" + kSelect + kStart + kOnePass + kDetect + kDisassembleAll + kHelp; }
 
-std::string EchoLines(const std::vector<std::string>& entries) {
-  std::string text;
-  for (int n = 1; n <= 10; ++n) {
-    const std::string entry = n <= static_cast<int>(entries.size()) ? entries[n - 1] : "";
-    text += (n < 10 ? " " : "") + std::to_string(n) + ": " + entry + "\r\n";
-  }
-  return text;
-}
-
 void Link(const TempDir& dir, const std::string& target, const std::string& name) {
   std::error_code ec;
   fs::create_symlink(target, dir.Run() / name, ec);
