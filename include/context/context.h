@@ -149,6 +149,7 @@ struct Context {
   bool OnePassMode = false;
   bool DisassembleAll = false;
   bool PassTwo = false;
+  bool TextUnused = false;  // pass 1 of the pass loop: operand names are never written
   bool ExtOps = false;
   bool BitOps = false;
   bool Melps = false;

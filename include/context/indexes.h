@@ -89,7 +89,7 @@ class U32Map {
   void Grow() {
     std::vector<uint32_t> keys = std::move(keys_);
     std::vector<T> values = std::move(values_);
-    const size_t size = keys.empty() ? 256 : keys.size() * 2;
+    const size_t size = keys.empty() ? 2048 : keys.size() * 2;
     keys_.assign(size, 0);
     values_.assign(size, T{});
     mask_ = size - 1;

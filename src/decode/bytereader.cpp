@@ -15,20 +15,7 @@ bool RefillInput(Context& ctx) {
   return true;
 }
 
-void ReadByte(Context& ctx) {
-  if (InputAtEnd(ctx)) {
-    ctx.ByteValue = 0;
-    return;
-  }
-  // A stream whose size was not known before pass 1 is stopped at the top of memory.
-  if (!ctx.OnePassMode && ctx.Pc >= AddressLimit) Fatal(ctx, 8);
-  uint8_t b = ctx.InFile.Buffer[ctx.InFile.Pos++];
-  ctx.ByteValue = b;
-  if (ctx.LineByteCount < static_cast<int>(ctx.LineBytes.size())) ctx.LineBytes[ctx.LineByteCount] = b;
-  ++ctx.LineByteCount;
-  // Only one-pass mode wraps: a two-pass image never passes 16'FFFF, so its end can be 16'10000.
-  ctx.Pc = ctx.OnePassMode ? ((ctx.Pc + 1) & 0xFFFF) : ctx.Pc + 1;
-}
+void ReadPastTopOfMemory(Context& ctx) { Fatal(ctx, 8); }
 
 void ReadWord(Context& ctx) {
   ReadByte(ctx);

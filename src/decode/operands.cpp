@@ -63,6 +63,7 @@ void FormatOperand(Context& ctx, int mode, LineField& field) {
     case Reader::Relative: ReadRelative(ctx); value = ctx.WordValue; break;
   }
   DefineSymbol(ctx, value, format->Width, format->Kind, 0, format->Class);
+  if (ctx.TextUnused) return;
   SetText(field, format->Before);
   field += ctx.SymbolText;
   field += format->After;

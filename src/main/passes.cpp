@@ -160,7 +160,9 @@ void RunPasses(Context& ctx) {
     } else {
       ConsoleLine(ctx, ctx.PassTwo ? "2nd pass" : "1st pass");
     }
+    ctx.TextUnused = !ctx.PassTwo;
     RunLines(ctx);
+    ctx.TextUnused = false;
     ConsoleWrite(ctx, "\r\n");
     if (ctx.PassTwo) break;
     ctx.EndAddress = ctx.Pc;

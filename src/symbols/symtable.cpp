@@ -228,5 +228,5 @@ void DefineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uin
     if (TestBit(ctx.CurSymbol->Kind, 1)) SetBit(ctx.CurSymbol->Marks, 1);
     SetBit(ctx.CurSymbol->Marks, 3);
   }
-  SymbolName(ctx, symbolClass);
+  if (!ctx.TextUnused) SymbolName(ctx, symbolClass);
 }
