@@ -47,12 +47,13 @@ def main():
         # A 16 MiB image in one-pass mode: time and peak memory.
         with open(f"{work}/BIG.BIN", "wb") as f:
             f.write(os.urandom(16 * 1024 * 1024))
+        # Peak memory from GNU time: the rusage of a child forked from Python counts Python too.
         t0 = time.perf_counter()
-        child = subprocess.Popen([program, "BIG", "/C:0,0,Y"], cwd=work, stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.DEVNULL)
-        _, _, usage = os.wait4(child.pid, 0)
+        done = subprocess.run(["/usr/bin/time", "-f", "%M", program, "BIG", "/C:0,0,Y"], cwd=work,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         big_ms = (time.perf_counter() - t0) * 1000
-        print(f"16 MiB random image, one-pass: {big_ms:.0f} ms, peak memory {usage.ru_maxrss / 1024:.1f} MiB")
+        peak = done.stderr.strip().splitlines()[-1] if done.stderr.strip() else "?"
+        print(f"16 MiB random image, one-pass: {big_ms:.0f} ms, peak memory {peak} KiB")
     finally:
         shutil.rmtree(work)
 

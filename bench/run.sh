@@ -3,8 +3,8 @@
 # installed when missing, for the comparison column only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if ! command -v da65 >/dev/null && [ "$(id -u)" = 0 ]; then
-  apt-get install -y -qq cc65 >/dev/null 2>&1 || (apt-get update -qq && apt-get install -y -qq cc65 >/dev/null)
+if { ! command -v da65 >/dev/null || [ ! -x /usr/bin/time ]; } && [ "$(id -u)" = 0 ]; then
+  apt-get install -y -qq cc65 time >/dev/null 2>&1 || (apt-get update -qq && apt-get install -y -qq cc65 time >/dev/null)
 fi
 cmake --preset release >/dev/null
 cmake --build --preset release --target quendorax >/dev/null
