@@ -95,13 +95,6 @@ struct OutputFile {
   size_t Used = 0;
 };
 
-// Replaces the text of a field. Clearing and appending reuses the field's storage without
-// the general overlap handling of an assignment, which matters once per field and line.
-inline void SetText(std::string& field, std::string_view text) {
-  field.clear();
-  field.append(text);
-}
-
 struct Context {
   // Program arguments and the console.
   std::vector<std::string> Args;

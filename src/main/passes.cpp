@@ -1,6 +1,5 @@
 // The pass loop: decodes the image line by line, joins the line fields into output lines,
 // and between the passes enters the end address, rewinds the input and finds the areas.
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 
