@@ -48,6 +48,38 @@ struct SymbolNode {
   uint32_t Number = 0;  // creation order + 1, for the indexes beside the lists
 };
 
+// Symbol nodes in blocks of fixed size: nodes never move, and node number n (creation order
+// + 1) is found with a shift and a mask. A block's memory is touched only as nodes are made.
+class NodeStore {
+ public:
+  NodeStore() = default;
+  NodeStore(const NodeStore&) = delete;
+  NodeStore& operator=(const NodeStore&) = delete;
+  ~NodeStore() {
+    for (SymbolNode* block : blocks_) std::allocator<SymbolNode>().deallocate(block, BlockSize);
+  }
+
+  SymbolNode& emplace_back() {
+    if ((size_ & BlockMask) == 0) {
+      blocks_.reserve(blocks_.size() + 1);  // a failure here leaves nothing to free twice
+      blocks_.push_back(std::allocator<SymbolNode>().allocate(BlockSize));
+    }
+    SymbolNode* node = std::construct_at(&blocks_.back()[size_ & BlockMask]);
+    ++size_;
+    return *node;
+  }
+  size_t size() const { return size_; }
+  SymbolNode& operator[](size_t i) { return blocks_[i >> BlockBits][i & BlockMask]; }
+  const SymbolNode& operator[](size_t i) const { return blocks_[i >> BlockBits][i & BlockMask]; }
+
+ private:
+  static constexpr size_t BlockBits = 10;
+  static constexpr size_t BlockSize = size_t{1} << BlockBits;
+  static constexpr size_t BlockMask = BlockSize - 1;
+  std::vector<SymbolNode*> blocks_;
+  size_t size_ = 0;
+};
+
 struct AreaNode {
   AreaNode* Next = nullptr;
   uint32_t Start = 0;
@@ -89,7 +121,7 @@ struct InputFile {
 
 // The output text file, written through a buffer of fixed size.
 struct OutputFile {
-  static constexpr size_t Capacity = size_t{1} << 16;
+  static constexpr size_t Capacity = size_t{1} << 14;
   std::FILE* Handle = nullptr;
   std::vector<char> Buffer = std::vector<char>(Capacity);
   size_t Used = 0;
@@ -142,7 +174,7 @@ struct Context {
   bool OnePassMode = false;
   bool DisassembleAll = false;
   bool PassTwo = false;
-  bool TextUnused = false;  // pass 1 of the pass loop: operand names are never written
+  bool TextUnused = false;  // pass 1 of the pass loop: no line text is ever written
   bool ExtOps = false;
   bool BitOps = false;
   bool Melps = false;
@@ -178,7 +210,7 @@ struct Context {
   std::unique_ptr<AreaIndex> AreaIdx;  // only while the areas are being discovered
 
   // Node storage: nodes live until the run ends.
-  std::deque<SymbolNode> SymbolStore;
+  NodeStore SymbolStore;
   std::deque<AreaNode> AreaStore;
   std::vector<AreaNode*> FreeAreas;
 };

@@ -2,6 +2,7 @@
 // these only find places in them without walking from the head.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -12,19 +13,22 @@ struct SymbolNode;
 struct AreaNode;
 
 // A set of values 0 to 16'10000 that answers "largest member below v" in a few word steps.
+// Its words grow with the largest member, so a set of small values stays small.
 class ValueSet {
  public:
   static constexpr uint32_t Size = 0x10001;
 
   void Insert(uint32_t v) {
+    Reach(v >> 6);
     words_[v >> 6] |= uint64_t{1} << (v & 63);
     summary_[v >> 12] |= uint64_t{1} << ((v >> 6) & 63);
   }
-  bool Contains(uint32_t v) const { return (words_[v >> 6] >> (v & 63)) & 1; }
+  bool Contains(uint32_t v) const { return (v >> 6) < words_.size() && ((words_[v >> 6] >> (v & 63)) & 1); }
   // Inserts every value from `from` up to, not including, `to`.
   void InsertRange(uint32_t from, uint32_t to) {
     for (uint32_t v = from; v < to && v < Size;) {
       if ((v & 63) == 0 && v + 64 <= to) {
+        Reach(v >> 6);
         words_[v >> 6] = ~uint64_t{0};
         summary_[v >> 12] |= uint64_t{1} << ((v >> 6) & 63);
         v += 64;
@@ -35,8 +39,9 @@ class ValueSet {
   }
   // The largest member below v, or -1 when there is none.
   int64_t Below(uint32_t v) const {
-    if (v == 0) return -1;
-    const uint32_t x = v - 1;
+    if (v == 0 || words_.empty()) return -1;
+    uint32_t x = v - 1;
+    if ((x >> 6) >= words_.size()) x = static_cast<uint32_t>(words_.size() * 64 - 1);
     uint32_t w = x >> 6;
     uint64_t bits = words_[w] & UpTo(x & 63);
     if (bits != 0) return Top(w, bits);
@@ -53,11 +58,58 @@ class ValueSet {
   }
 
  private:
+  static constexpr size_t WordCount = (Size + 63) / 64;
   static uint64_t UpTo(uint32_t bit) { return bit == 63 ? ~uint64_t{0} : (uint64_t{1} << (bit + 1)) - 1; }
   static int64_t Top(uint32_t word, uint64_t bits) { return int64_t{word} * 64 + 63 - std::countl_zero(bits); }
+  void Reach(size_t word) {
+    if (word >= words_.size()) words_.resize(std::min(WordCount, std::max(word + 1, words_.size() * 2)));
+  }
 
-  std::array<uint64_t, (Size + 63) / 64> words_{};
-  std::array<uint64_t, ((Size + 63) / 64 + 63) / 64> summary_{};
+  std::vector<uint64_t> words_;
+  std::array<uint64_t, (WordCount + 63) / 64> summary_{};
+};
+
+// Node numbers by open addressing. A slot holds only the number: its key is read from the
+// node itself, so a slot costs four bytes, and fresh pages cost more here than the probes.
+class NumberTable {
+ public:
+  // The slot of the number whose node `same` accepts, or nullptr. Valid until the next Add.
+  template <class Same>
+  uint32_t* Find(uint64_t key, Same same) {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = SlotOf(key);; i = (i + 1) & mask_) {
+      if (slots_[i] == 0) return nullptr;
+      if (same(slots_[i])) return &slots_[i];
+    }
+  }
+  // Adds a number whose key is not in the table yet; keyOf gives the key of any number.
+  template <class KeyOf>
+  void Add(uint64_t key, uint32_t number, KeyOf keyOf) {
+    if ((count_ + 1) * 4 > slots_.size() * 3) {
+      std::vector<uint32_t> old = std::move(slots_);
+      slots_.assign(old.empty() ? 256 : old.size() * 2, 0);
+      mask_ = slots_.size() - 1;
+      shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots_.size()));
+      for (uint32_t n : old) {
+        if (n != 0) Place(keyOf(n), n);
+      }
+    }
+    Place(key, number);
+    ++count_;
+  }
+
+ private:
+  size_t SlotOf(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+  void Place(uint64_t key, uint32_t number) {
+    size_t i = SlotOf(key);
+    while (slots_[i] != 0) i = (i + 1) & mask_;
+    slots_[i] = number;
+  }
+
+  std::vector<uint32_t> slots_;  // 0 marks a free slot
+  size_t mask_ = 0;
+  unsigned shift_ = 64;
+  size_t count_ = 0;
 };
 
 // A map from 32-bit keys to small values by open addressing. Its memory grows with the
@@ -89,7 +141,7 @@ class U32Map {
   void Grow() {
     std::vector<uint32_t> keys = std::move(keys_);
     std::vector<T> values = std::move(values_);
-    const size_t size = keys.empty() ? 2048 : keys.size() * 2;
+    const size_t size = keys.empty() ? 64 : keys.size() * 2;
     keys_.assign(size, 0);
     values_.assign(size, T{});
     mask_ = size - 1;
@@ -105,15 +157,10 @@ class U32Map {
   size_t count_ = 0;
 };
 
-// The first and last node of the run of one value, as node numbers (creation order + 1).
-struct Run {
-  uint32_t First = 0;
-  uint32_t Last = 0;
-};
-
-// Per symbol class: the run of each value present, and the values present in order.
+// Per symbol class: the values present, and the last node of the run of each value. The
+// first node of a run follows the last node of the value below.
 struct ClassIndex {
-  U32Map<Run> Runs;
+  NumberTable RunLast;
   ValueSet Present;
 };
 
@@ -127,8 +174,6 @@ struct AreaIndex {
 
 struct Indexes {
   std::array<ClassIndex, 5> Classes;
-  // Address symbols by (value, width, kind and, for jumps, the referring line): node numbers
-  // in an open-addressing table whose slots are compared with the nodes themselves.
-  std::vector<uint32_t> AddressSlots;
-  size_t AddressCount = 0;
+  // Address symbols by (value, width, kind and, for jumps, the referring line).
+  NumberTable AddressNodes;
 };

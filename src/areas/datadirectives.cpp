@@ -32,9 +32,19 @@ struct ByteNumbers {
 };
 const ByteNumbers Numbers;
 
-void AppendNumber(Context& ctx, uint16_t b) {
-  ctx.Source.append(Numbers.Text[b & 0xFF].data(), Numbers.Length[b & 0xFF]);
-}
+// A data line is built in a local buffer and given to the field once: at most eight
+// bytes of at most seven characters each, so it always fits the field.
+struct DataText {
+  char Text[64];
+  size_t Length = 0;
+  void Add(char c) { Text[Length++] = c; }
+  void Number(uint16_t b) {
+    const auto& t = Numbers.Text[b & 0xFF];
+    const size_t n = Numbers.Length[b & 0xFF];
+    for (size_t i = 0; i < 5; ++i) Text[Length + i] = t[i];  // fixed-size copy; only n count
+    Length += n;
+  }
+};
 
 // A line ends at the end of its area, after eight bytes, or where the image ends.
 bool MoreInArea(Context& ctx, int count) {
@@ -42,53 +52,57 @@ bool MoreInArea(Context& ctx, int count) {
 }
 
 void EmitAscii(Context& ctx) {
-  ctx.Mnemonic = ".ASCII";
-  ctx.Source = "\"";
-  ctx.Source += static_cast<char>(ctx.ByteValue);
+  SetText(ctx.Mnemonic, ".ASCII");
+  DataText text;
+  text.Add('"');
+  text.Add(static_cast<char>(ctx.ByteValue));
   int count = 1;
   while (MoreInArea(ctx, count)) {
     ReadByte(ctx);
     ++count;
     if (IsStringChar(ctx.ByteValue)) {
-      ctx.Source += static_cast<char>(ctx.ByteValue);
+      text.Add(static_cast<char>(ctx.ByteValue));
       continue;
     }
-    ctx.Source += "<";
-    AppendNumber(ctx, ctx.ByteValue);
-    ctx.Source += ">\"";
-    return;
+    text.Add('<');
+    text.Number(ctx.ByteValue);
+    text.Add('>');
+    break;
   }
-  ctx.Source += "\"";
+  text.Add('"');
+  SetText(ctx.Source, std::string_view(text.Text, text.Length));
 }
 
 void EmitBytes(Context& ctx) {
-  ctx.Mnemonic = ".8";
-  ctx.Source.clear();
   const uint16_t first = ctx.ByteValue;
-  AppendNumber(ctx, first);
+  DataText text;
+  text.Number(first);
   bool allEqual = true;
   int count = 1;
   while (MoreInArea(ctx, count)) {
     ReadByte(ctx);
     ++count;
     const uint16_t b = ctx.ByteValue;
+    text.Add(',');
     if (IsQuotable(b)) {
-      ctx.Source += ",\"";
-      ctx.Source += static_cast<char>(b);
-      ctx.Source += "\"";
+      text.Add('"');
+      text.Add(static_cast<char>(b));
+      text.Add('"');
     } else {
-      ctx.Source += ",";
-      AppendNumber(ctx, b);
+      text.Number(b);
     }
     if (b != first) allEqual = false;
   }
   if (allEqual) {
-    ctx.Mnemonic = ".FILL.8";
-    ctx.Source.clear();
-    AppendNumber(ctx, static_cast<uint16_t>(count));
-    ctx.Source += ",";
-    AppendNumber(ctx, first);
+    SetText(ctx.Mnemonic, ".FILL.8");
+    text.Length = 0;
+    text.Number(static_cast<uint16_t>(count));
+    text.Add(',');
+    text.Number(first);
+  } else {
+    SetText(ctx.Mnemonic, ".8");
   }
+  SetText(ctx.Source, std::string_view(text.Text, text.Length));
 }
 }  // namespace
 

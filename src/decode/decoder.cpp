@@ -19,6 +19,7 @@ void AppendBit(Context& ctx, int n, LineField& field) {
 }
 
 void SetCondition(Context& ctx, int code) {
+  if (ctx.TextUnused) return;
   RegisterName(ctx, code);
   ctx.Condition = ctx.RegName;
 }

@@ -87,7 +87,9 @@ struct NameTable {
 const NameTable Names;
 }  // namespace
 
+// Pass 1 writes no line, so the texts below are left unbuilt there.
 void SetMnemonic(Context& ctx, int code) {
+  if (ctx.TextUnused) return;
   SetText(ctx.Mnemonic, (code >= 0 && code < 256) ? Names.Operations[code] : std::string_view(OperationName(code)));
 }
 
@@ -96,11 +98,13 @@ void RegisterName(Context& ctx, int code) {
 }
 
 void SetSourceReg(Context& ctx, int code) {
+  if (ctx.TextUnused) return;
   RegisterName(ctx, code);
   SetText(ctx.Source, ctx.RegName);
 }
 
 void SetDestReg(Context& ctx, int code) {
+  if (ctx.TextUnused) return;
   RegisterName(ctx, code);
   SetText(ctx.Dest, ctx.RegName);
 }

@@ -70,6 +70,7 @@ void FormatOperand(Context& ctx, int mode, LineField& field) {
 }
 
 void EmitDataByte(Context& ctx) {
+  if (ctx.TextUnused) return;
   SetText(ctx.Mnemonic, ".8");
   HexText(ctx, ctx.ByteValue, 1);
   SetText(ctx.Source, "16'");

@@ -7,7 +7,7 @@
 
 namespace {
 constexpr size_t AnswerEntryCapacity = 15;
-constexpr size_t InputChunk = 1 << 16;
+constexpr size_t InputChunk = 1 << 14;
 
 // Characters at 1-based positions; outside the line there is none.
 char At(const Context& ctx, size_t pos) {
@@ -59,6 +59,8 @@ bool CreateOutput(Context& ctx) {
   std::string path;
   if (!HostPath(ctx.FileName, path)) return false;
   ctx.OutFile.Handle = std::fopen(path.c_str(), "wb");
+  // The output has its own buffer: a second one in the stream would only cost fresh pages.
+  if (ctx.OutFile.Handle != nullptr) std::setvbuf(ctx.OutFile.Handle, nullptr, _IONBF, 0);
   return ctx.OutFile.Handle != nullptr;
 }
 }  // namespace
@@ -124,6 +126,7 @@ bool OpenInput(Context& ctx) {
   }
   InputFile& in = ctx.InFile;
   in.Handle = std::fopen(ctx.InputPath.c_str(), "rb");
+  if (in.Handle != nullptr) std::setvbuf(in.Handle, nullptr, _IONBF, 0);  // read straight into Buffer
   in.Buffer.resize(InputChunk);
   in.Pos = in.Len = 0;
   in.Eof = false;

@@ -47,51 +47,42 @@ uint64_t NodeKey(uint32_t value, uint8_t width, uint8_t kind, uint16_t refLine) 
   return (uint64_t{value} << 32) | (uint64_t{width} << 24) | (uint64_t{kind} << 16) | line;
 }
 
-size_t KeySlot(uint64_t key, size_t mask) {
-  uint64_t z = key + 0x9E3779B97F4A7C15ull;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return static_cast<size_t>(z ^ (z >> 31)) & mask;
-}
-
 uint64_t KeyOf(const SymbolNode* n) { return NodeKey(n->Value, n->Width, n->Kind, n->RefLine); }
 
 // The first node in list order with this key: keys are unique, a node is only made when no
 // node of the run matches.
 SymbolNode* FindAddressNode(Context& ctx, uint64_t key) {
-  const std::vector<uint32_t>& slots = ctx.Index->AddressSlots;
-  if (slots.empty()) return nullptr;
-  const size_t mask = slots.size() - 1;
-  for (size_t i = KeySlot(key, mask);; i = (i + 1) & mask) {
-    if (slots[i] == 0) return nullptr;
-    SymbolNode* n = NodeOf(ctx, slots[i]);
-    if (KeyOf(n) == key) return n;
-  }
+  const uint32_t* slot = ctx.Index->AddressNodes.Find(key, [&](uint32_t n) { return KeyOf(NodeOf(ctx, n)) == key; });
+  return slot == nullptr ? nullptr : NodeOf(ctx, *slot);
 }
 
 void AddAddressNode(Context& ctx, SymbolNode* node) {
-  Indexes& index = *ctx.Index;
-  if ((index.AddressCount + 1) * 2 > index.AddressSlots.size()) {
-    std::vector<uint32_t> old = std::move(index.AddressSlots);
-    index.AddressSlots.assign(old.empty() ? 1024 : old.size() * 2, 0);
-    index.AddressCount = 0;
-    for (uint32_t number : old) {
-      if (number != 0) AddAddressNode(ctx, NodeOf(ctx, number));
-    }
-  }
-  const size_t mask = index.AddressSlots.size() - 1;
-  size_t i = KeySlot(KeyOf(node), mask);
-  while (index.AddressSlots[i] != 0) i = (i + 1) & mask;
-  index.AddressSlots[i] = node->Number;
-  ++index.AddressCount;
+  ctx.Index->AddressNodes.Add(KeyOf(node), node->Number, [&](uint32_t n) { return KeyOf(NodeOf(ctx, n)); });
+}
+
+// The slot that holds the last node of the run of a value present in the list.
+uint32_t* RunLastSlot(Context& ctx, ClassIndex& index, uint32_t value) {
+  return index.RunLast.Find(value, [&](uint32_t n) { return NodeOf(ctx, n)->Value == value; });
+}
+
+void AddRun(Context& ctx, ClassIndex& index, SymbolNode* node) {
+  index.RunLast.Add(node->Value, node->Number, [&](uint32_t n) { return NodeOf(ctx, n)->Value; });
+  index.Present.Insert(node->Value);
+}
+
+// The node after which the run of `value` begins: the last node of the value below, or the head.
+SymbolNode* NodeBefore(Context& ctx, ClassIndex& index, SymbolNode* head, uint32_t value) {
+  const int64_t below = index.Present.Below(value);
+  return below < 0 ? head : NodeOf(ctx, *RunLastSlot(ctx, index, static_cast<uint32_t>(below)));
 }
 
 void IndexNode(Context& ctx, int symbolClass, SymbolNode* node) {
   ClassIndex& index = ctx.Index->Classes[symbolClass];
-  Run& run = index.Runs.At(node->Value);
-  if (run.First == 0) run.First = node->Number;
-  run.Last = node->Number;
-  index.Present.Insert(node->Value);
+  if (index.Present.Contains(node->Value)) {
+    *RunLastSlot(ctx, index, node->Value) = node->Number;
+  } else {
+    AddRun(ctx, index, node);
+  }
   if (symbolClass == ClassAddress && FindAddressNode(ctx, KeyOf(node)) == nullptr) AddAddressNode(ctx, node);
 }
 
@@ -112,11 +103,10 @@ bool FindOrCreateIndexed(Context& ctx, uint32_t value, uint8_t width, uint8_t ki
   EnsureIndex(ctx);
   ClassIndex& index = ctx.Index->Classes[symbolClass];
   SymbolNode* head = ctx.SymbolHeads[symbolClass];
-  Run* found = index.Runs.Find(value);
-  if (found != nullptr) {
-    SymbolNode* run = NodeOf(ctx, found->First);
+  if (index.Present.Contains(value)) {
     if (symbolClass != ClassAddress) {
-      ctx.CurSymbol = run;
+      // Only address runs hold more than one node.
+      ctx.CurSymbol = NodeOf(ctx, *RunLastSlot(ctx, index, value));
       return false;
     }
     if (SymbolNode* match = FindAddressNode(ctx, NodeKey(value, width, kind, ctx.LineAddress))) {
@@ -126,27 +116,24 @@ bool FindOrCreateIndexed(Context& ctx, uint32_t value, uint8_t width, uint8_t ki
     }
     SymbolNode* node = CreateNode(ctx, value, width, kind, marks);
     AddAddressNode(ctx, node);
-    found = index.Runs.Find(value);  // the table may have grown
-    if (run == head->Next) {
-      node->Next = run->Next;
-      run->Next = node;
-      if (found->Last == run->Number) found->Last = node->Number;
+    SymbolNode* prev = NodeBefore(ctx, index, head, value);
+    if (prev == head) {
+      SymbolNode* first = head->Next;
+      node->Next = first->Next;
+      first->Next = node;
+      uint32_t* last = RunLastSlot(ctx, index, value);
+      if (*last == first->Number) *last = node->Number;
     } else {
-      SymbolNode* prev = NodeOf(ctx, index.Runs.Find(static_cast<uint32_t>(index.Present.Below(value)))->Last);
-      node->Next = run;
+      node->Next = prev->Next;
       prev->Next = node;
-      found->First = node->Number;
     }
     return true;
   }
   SymbolNode* node = CreateNode(ctx, value, width, kind, marks);
-  const int64_t below = index.Present.Below(value);
-  SymbolNode* prev = below < 0 ? head : NodeOf(ctx, index.Runs.Find(static_cast<uint32_t>(below))->Last);
+  SymbolNode* prev = NodeBefore(ctx, index, head, value);
   node->Next = prev->Next;
   prev->Next = node;
-  Run& added = index.Runs.At(value);
-  added.First = added.Last = node->Number;
-  index.Present.Insert(value);
+  AddRun(ctx, index, node);
   if (symbolClass == ClassAddress) AddAddressNode(ctx, node);
   return true;
 }
