@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "context/context.h"
+#include "dialog/streamconsole.h"
 #include "main/passes.h"
 
 namespace {
@@ -42,8 +43,10 @@ void WholeRun(benchmark::State& state, const char* image, const char* answers) {
     Context ctx;
     std::ostringstream console;
     std::istringstream keyboard;
-    ctx.ConsoleOut = &console;
-    ctx.ConsoleIn = &keyboard;
+    StreamSink consoleSink(console);
+    StreamSource keyboardSource(keyboard);
+    ctx.ConsoleOut = &consoleSink;
+    ctx.ConsoleIn = &keyboardSource;
     ctx.Args = {image, answers};
     if (RunProgram(ctx) != 0) state.SkipWithError("the run failed");
     benchmark::DoNotOptimize(ctx.LineCount);

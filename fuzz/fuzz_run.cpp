@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "dialog/streamconsole.h"
 #include "main/passes.h"
 
 namespace {
@@ -63,8 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c == ',') c = '\n';
   }
   std::istringstream keyboard(typed ? typedAnswers + "\n" : "");
-  ctx.ConsoleOut = &console;
-  ctx.ConsoleIn = &keyboard;
+  StreamSink consoleSink(console);
+  StreamSource keyboardSource(keyboard);
+  ctx.ConsoleOut = &consoleSink;
+  ctx.ConsoleIn = &keyboardSource;
   ctx.Args = {listing ? "IMG/L" : "IMG"};
   if (!typed) ctx.Args.push_back("/C:" + answers);
   const int status = RunProgram(ctx);

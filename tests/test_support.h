@@ -11,6 +11,7 @@
 #include "context/context.h"
 #include "decode/decode.h"
 #include "dialog/dialog.h"
+#include "dialog/streamconsole.h"
 #include "main/passes.h"
 #include "symbols/symbols.h"
 
@@ -18,11 +19,13 @@ struct TestRun {
   Context ctx;
   std::ostringstream console;
   std::istringstream keyboard;
+  StreamSink consoleSink{console};
+  StreamSource keyboardSource{keyboard};
   std::string outPath;
 
   TestRun() {
-    ctx.ConsoleOut = &console;
-    ctx.ConsoleIn = &keyboard;
+    ctx.ConsoleOut = &consoleSink;
+    ctx.ConsoleIn = &keyboardSource;
   }
   TestRun(const TestRun&) = delete;
   TestRun& operator=(const TestRun&) = delete;

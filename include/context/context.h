@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -110,6 +109,24 @@ constexpr int RuntimeOutputWrite = 101;
 constexpr int RuntimeConsoleWrite = 102;
 constexpr int RuntimeConsoleRead = 103;
 
+// The console's two sides. The program reaches its standard streams through C stdio, the
+// tests reach strings; the run only sees these.
+class ConsoleSink {
+ public:
+  virtual ~ConsoleSink() = default;
+  virtual bool Write(std::string_view text) = 0;  // false once a write has failed
+  virtual bool Flush() = 0;
+  virtual void ClearError() = 0;  // lets a last message try again after a failure
+};
+
+class ConsoleSource {
+ public:
+  virtual ~ConsoleSource() = default;
+  virtual int Get() = 0;            // the next character, or -1 at the end or on a failure
+  virtual bool Good() const = 0;    // neither at the end nor failed
+  virtual bool Failed() const = 0;  // a read failed (more than reaching the end)
+};
+
 // The image file, read byte by byte through a buffer.
 struct InputFile {
   std::FILE* Handle = nullptr;
@@ -130,9 +147,9 @@ struct OutputFile {
 struct Context {
   // Program arguments and the console.
   std::vector<std::string> Args;
-  std::ostream* ConsoleOut = nullptr;
-  std::istream* ConsoleIn = nullptr;
-  std::ostream* ConsoleErr = nullptr;  // where a runtime error goes when the console fails
+  ConsoleSink* ConsoleOut = nullptr;
+  ConsoleSource* ConsoleIn = nullptr;
+  ConsoleSink* ConsoleErr = nullptr;  // where a runtime error goes when the console fails
 
   // Files and text.
   InputFile InFile;

@@ -1,8 +1,6 @@
 // Console and output-file writing; every failure becomes a runtime error.
 #include <algorithm>
 #include <cstring>
-#include <istream>
-#include <ostream>
 
 #include "dialog/dialog.h"
 
@@ -26,8 +24,7 @@ char* OutReserve(Context& ctx, size_t count) {
 }
 
 void ConsoleWrite(Context& ctx, std::string_view text) {
-  ctx.ConsoleOut->write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!*ctx.ConsoleOut) throw RuntimeFailure{RuntimeConsoleWrite};
+  if (!ctx.ConsoleOut->Write(text)) throw RuntimeFailure{RuntimeConsoleWrite};
 }
 
 void ConsoleLine(Context& ctx, std::string_view text) {
@@ -36,25 +33,24 @@ void ConsoleLine(Context& ctx, std::string_view text) {
 }
 
 void ConsoleFlush(Context& ctx) {
-  ctx.ConsoleOut->flush();
-  if (!*ctx.ConsoleOut) throw RuntimeFailure{RuntimeConsoleWrite};
+  if (!ctx.ConsoleOut->Flush()) throw RuntimeFailure{RuntimeConsoleWrite};
 }
 
 std::string ConsoleReadLine(Context& ctx) {
   ConsoleFlush(ctx);  // the prompt shows before the program waits
   std::string line;
-  std::istream& in = *ctx.ConsoleIn;
-  if (!in.good()) return line;  // at the end of input every answer is empty
+  ConsoleSource& in = *ctx.ConsoleIn;
+  if (!in.Good()) return line;  // at the end of input every answer is empty
   // Only the first characters are kept, so a line of any length costs no memory; one more
   // than kept is held to see whether a CR stands directly before the LF.
   bool lastWasCr = false;
   while (true) {
-    const int c = in.get();
-    if (c == std::char_traits<char>::eof() || c == '\n') break;
+    const int c = in.Get();
+    if (c < 0 || c == '\n') break;
     lastWasCr = c == '\r';
     if (line.size() <= AnswerCapacity) line += static_cast<char>(c);
   }
-  if (in.bad()) throw RuntimeFailure{RuntimeConsoleRead};
+  if (in.Failed()) throw RuntimeFailure{RuntimeConsoleRead};
   if (lastWasCr && line.size() <= AnswerCapacity) line.pop_back();
   if (line.size() > AnswerCapacity) line.resize(AnswerCapacity);
   return line;
@@ -73,3 +69,20 @@ void OutLine(Context& ctx, std::string_view text) {
   OutWrite(ctx, text);
   OutWrite(ctx, "\r\n");
 }
+
+bool StdioSink::Write(std::string_view text) {
+  return text.empty() || (std::fwrite(text.data(), 1, text.size(), file_) == text.size() && !std::ferror(file_));
+}
+
+bool StdioSink::Flush() { return std::fflush(file_) == 0 && !std::ferror(file_); }
+
+void StdioSink::ClearError() { std::clearerr(file_); }
+
+int StdioSource::Get() {
+  const int c = std::getc(file_);
+  return c == EOF ? -1 : c;
+}
+
+bool StdioSource::Good() const { return !std::feof(file_) && !std::ferror(file_); }
+
+bool StdioSource::Failed() const { return std::ferror(file_) != 0; }

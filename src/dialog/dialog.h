@@ -3,10 +3,34 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "context/context.h"
+
+// The console on C stdio streams, as the program uses it.
+class StdioSink final : public ConsoleSink {
+ public:
+  explicit StdioSink(std::FILE* file) : file_(file) {}
+  bool Write(std::string_view text) override;
+  bool Flush() override;
+  void ClearError() override;
+
+ private:
+  std::FILE* file_;
+};
+
+class StdioSource final : public ConsoleSource {
+ public:
+  explicit StdioSource(std::FILE* file) : file_(file) {}
+  int Get() override;
+  bool Good() const override;
+  bool Failed() const override;
+
+ private:
+  std::FILE* file_;
+};
 
 // Console: every write is checked; a failure ends the run with a runtime error.
 void ConsoleWrite(Context& ctx, std::string_view text);

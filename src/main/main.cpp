@@ -4,8 +4,9 @@
 
 #include <cerrno>
 #include <csignal>
-#include <iostream>
+#include <cstdio>
 
+#include "dialog/dialog.h"
 #include "main/passes.h"
 
 namespace {
@@ -31,11 +32,13 @@ int main(int argc, char** argv) {
   // not kill it.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  std::ios::sync_with_stdio(false);
+  StdioSink out(stdout);
+  StdioSink err(stderr);
+  StdioSource in(stdin);
   Context ctx;
   ctx.Args.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
-  ctx.ConsoleOut = &std::cout;
-  ctx.ConsoleIn = &std::cin;
-  ctx.ConsoleErr = &std::cerr;
+  ctx.ConsoleOut = &out;
+  ctx.ConsoleIn = &in;
+  ctx.ConsoleErr = &err;
   return RunProgram(ctx);
 }

@@ -1,6 +1,5 @@
 // The main sequence; every way a run ends comes back here to close the files.
 #include <new>
-#include <ostream>
 
 #include "dialog/dialog.h"
 #include "main/passes.h"
@@ -18,13 +17,12 @@ void ReleaseFiles(Context& ctx) {
 
 void ReportRuntimeError(Context& ctx, int code) {
   const std::string message = "Runtime error " + std::to_string(code) + "\r\n";
-  std::ostream& out = *ctx.ConsoleOut;
-  out.clear();
-  out << message;
-  out.flush();
-  if (!out && ctx.ConsoleErr != nullptr) {
-    *ctx.ConsoleErr << message;
-    ctx.ConsoleErr->flush();
+  ConsoleSink& out = *ctx.ConsoleOut;
+  out.ClearError();
+  const bool shown = out.Write(message) && out.Flush();
+  if (!shown && ctx.ConsoleErr != nullptr) {
+    ctx.ConsoleErr->Write(message);
+    ctx.ConsoleErr->Flush();
   }
 }
 }  // namespace
