@@ -179,6 +179,7 @@ struct Context {
   uint16_t LineAddress = 0;
   uint16_t StartAddress = 0;
   uint32_t EndAddress = 0;
+  uint32_t ImageSize = 0;  // bytes, when known before pass 1: sizes the indexes
   uint16_t ByteValue = 0;
   uint16_t WordValue = 0;
   uint16_t Opcode = 0;

@@ -82,14 +82,20 @@ class NumberTable {
       if (same(slots_[i])) return &slots_[i];
     }
   }
+  // Room for about n numbers at once: growing step by step would leave every smaller table
+  // behind as touched memory.
+  void Reserve(size_t n) {
+    if (!slots_.empty()) return;
+    size_t size = 256;
+    while (n * 4 > size * 3) size *= 2;
+    Resize(size);
+  }
   // Adds a number whose key is not in the table yet; keyOf gives the key of any number.
   template <class KeyOf>
   void Add(uint64_t key, uint32_t number, KeyOf keyOf) {
     if ((count_ + 1) * 4 > slots_.size() * 3) {
       std::vector<uint32_t> old = std::move(slots_);
-      slots_.assign(old.empty() ? 256 : old.size() * 2, 0);
-      mask_ = slots_.size() - 1;
-      shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots_.size()));
+      Resize(old.empty() ? 256 : old.size() * 2);
       for (uint32_t n : old) {
         if (n != 0) Place(keyOf(n), n);
       }
@@ -99,6 +105,11 @@ class NumberTable {
   }
 
  private:
+  void Resize(size_t size) {
+    slots_.assign(size, 0);
+    mask_ = size - 1;
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
+  }
   size_t SlotOf(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
   void Place(uint64_t key, uint32_t number) {
     size_t i = SlotOf(key);

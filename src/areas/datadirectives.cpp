@@ -1,5 +1,6 @@
 // Data directives: the bytes of a data area as .ASCII, .8 and .FILL.8 lines of up to 8 bytes.
 #include <array>
+#include <cstring>
 
 #include "areas/areas.h"
 #include "decode/decode.h"
@@ -11,26 +12,40 @@ constexpr int MaxDataBytes = 8;
 bool IsStringChar(uint16_t b) { return b >= 32 && b <= 126 && b != 34 && b != 60; }
 bool IsQuotable(uint16_t b) { return b >= 32 && b <= 126 && b != 34; }
 
-// "16'" and the byte in hexadecimal without a leading zero, for every byte value at once:
-// data lines write one number per byte.
-struct ByteNumbers {
-  std::array<std::array<char, 5>, 256> Text{};
-  std::array<uint8_t, 256> Length{};
-  ByteNumbers() {
+// The texts of every byte value, made once: "16'" and the byte in hexadecimal without a
+// leading zero, and the item a byte adds to a .8 line after the first: ,"c" or ,16'XX.
+// Copied in fixed-size pieces, so random data costs no mispredicted branch per byte.
+struct ByteTexts {
+  std::array<std::array<char, 8>, 256> Number{};
+  std::array<uint8_t, 256> NumberLength{};
+  std::array<std::array<char, 8>, 256> Item{};
+  std::array<uint8_t, 256> ItemLength{};
+  ByteTexts() {
     const char* digits = "0123456789ABCDEF";
     for (int b = 0; b < 256; ++b) {
-      auto& t = Text[b];
+      auto& t = Number[b];
       t[0] = '1';
       t[1] = '6';
       t[2] = '\'';
       size_t n = 3;
       if (b >= 16) t[n++] = digits[b >> 4];
       t[n++] = digits[b & 15];
-      Length[b] = static_cast<uint8_t>(n);
+      NumberLength[b] = static_cast<uint8_t>(n);
+      auto& item = Item[b];
+      item[0] = ',';
+      if (IsQuotable(static_cast<uint16_t>(b))) {
+        item[1] = '"';
+        item[2] = static_cast<char>(b);
+        item[3] = '"';
+        ItemLength[b] = 4;
+      } else {
+        for (size_t i = 0; i < n; ++i) item[1 + i] = t[i];
+        ItemLength[b] = static_cast<uint8_t>(1 + n);
+      }
     }
   }
 };
-const ByteNumbers Numbers;
+const ByteTexts Texts;
 
 // A data line is built in a local buffer and given to the field once: at most eight
 // bytes of at most seven characters each, so it always fits the field.
@@ -38,12 +53,12 @@ struct DataText {
   char Text[64];
   size_t Length = 0;
   void Add(char c) { Text[Length++] = c; }
-  void Number(uint16_t b) {
-    const auto& t = Numbers.Text[b & 0xFF];
-    const size_t n = Numbers.Length[b & 0xFF];
-    for (size_t i = 0; i < 5; ++i) Text[Length + i] = t[i];  // fixed-size copy; only n count
+  void Piece(const std::array<char, 8>& text, size_t n) {
+    std::memcpy(Text + Length, text.data(), 8);  // fixed size; only n count
     Length += n;
   }
+  void Number(uint16_t b) { Piece(Texts.Number[b & 0xFF], Texts.NumberLength[b & 0xFF]); }
+  void Item(uint16_t b) { Piece(Texts.Item[b & 0xFF], Texts.ItemLength[b & 0xFF]); }
 };
 
 // A line ends at the end of its area, after eight bytes, or where the image ends.
@@ -83,15 +98,8 @@ void EmitBytes(Context& ctx) {
     ReadByte(ctx);
     ++count;
     const uint16_t b = ctx.ByteValue;
-    text.Add(',');
-    if (IsQuotable(b)) {
-      text.Add('"');
-      text.Add(static_cast<char>(b));
-      text.Add('"');
-    } else {
-      text.Number(b);
-    }
-    if (b != first) allEqual = false;
+    text.Item(b);
+    allEqual = allEqual && b == first;
   }
   if (allEqual) {
     SetText(ctx.Mnemonic, ".FILL.8");

@@ -39,6 +39,9 @@ struct EventOrder {
 
   explicit EventOrder(const Context& ctx) {
     std::vector<Event> ends;
+    // Room for every node at once: untouched room costs nothing, regrowing costs fresh pages.
+    Jumps.reserve(ctx.SymbolStore.size());
+    ends.reserve(ctx.SymbolStore.size());
     uint32_t position = 0;
     for (SymbolNode* n = ctx.SymbolHeads[ClassAddress]->Next; n != nullptr; n = n->Next, ++position) {
       if (IsEnd(n)) {

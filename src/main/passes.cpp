@@ -23,6 +23,7 @@ void CheckImageSize(Context& ctx) {
   long size = std::ftell(f);
   if (std::fseek(f, 0, SEEK_SET) != 0) throw RuntimeFailure{RuntimeInputRead};
   if (size > static_cast<long>(AddressLimit - ctx.StartAddress)) Fatal(ctx, 8);
+  ctx.ImageSize = size > 0 ? static_cast<uint32_t>(size) : 0;
 }
 
 char* Put(char* p, std::string_view text) {

@@ -90,6 +90,11 @@ void IndexNode(Context& ctx, int symbolClass, SymbolNode* node) {
 void EnsureIndex(Context& ctx) {
   if (ctx.Index) return;
   ctx.Index = std::make_unique<Indexes>();
+  // Random images define an address symbol about every 12 bytes, an offset every 16;
+  // real programs fewer.
+  ctx.Index->AddressNodes.Reserve(ctx.ImageSize / 12);
+  ctx.Index->Classes[ClassAddress].RunLast.Reserve(ctx.ImageSize / 12);
+  ctx.Index->Classes[ClassOffset].RunLast.Reserve(ctx.ImageSize / 16);
   for (int c = 0; c < SymbolClassCount; ++c) {
     for (SymbolNode* n = ctx.SymbolHeads[c]->Next; n != nullptr; n = n->Next) IndexNode(ctx, c, n);
   }
