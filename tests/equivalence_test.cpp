@@ -22,7 +22,7 @@ struct NodeImage {
 std::vector<NodeImage> ListOf(const Context& ctx, int symbolClass) {
   std::vector<NodeImage> nodes;
   for (const SymbolNode* n = ctx.SymbolHeads[symbolClass]->Next; n != nullptr; n = n->Next) {
-    nodes.push_back({n->Value, n->Width, n->Kind, n->Marks, n->RefLine});
+    nodes.push_back({n->Value, static_cast<int>(n->Width), n->Kind, n->Marks, n->RefLine});
   }
   return nodes;
 }

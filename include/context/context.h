@@ -37,18 +37,20 @@ constexpr int SymbolClassCount = 5;
 // One past the highest address: an image whose last byte lies at 16'FFFF ends here.
 constexpr uint32_t AddressLimit = 0x10000;
 
+// Sixteen bytes: a big image makes tens of thousands, and each fresh page of them costs.
 struct SymbolNode {
   SymbolNode* Next = nullptr;
-  uint32_t Value = 0;  // 16-bit operand values; flow ends and the end address may be 16'10000
-  uint8_t Width = 0;
+  uint32_t Value : 24 = 0;  // 16-bit operand values; flow ends and the end address may be 16'10000
+  uint32_t Width : 8 = 0;
+  uint16_t RefLine = 0;
   uint8_t Kind = 0;
   uint8_t Marks = 0;
-  uint16_t RefLine = 0;
-  uint32_t Number = 0;  // creation order + 1, for the indexes beside the lists
 };
+static_assert(sizeof(SymbolNode) == 16);
 
-// Symbol nodes in blocks of fixed size: nodes never move, and node number n (creation order
-// + 1) is found with a shift and a mask. A block's memory is touched only as nodes are made.
+// Symbol nodes in large blocks: nodes never move, and node number n (creation order + 1) is
+// found with a shift and a mask. A block is only address room until nodes are made in it:
+// the system maps its pages as they are first touched.
 class NodeStore {
  public:
   NodeStore() = default;
@@ -70,9 +72,20 @@ class NodeStore {
   size_t size() const { return size_; }
   SymbolNode& operator[](size_t i) { return blocks_[i >> BlockBits][i & BlockMask]; }
   const SymbolNode& operator[](size_t i) const { return blocks_[i >> BlockBits][i & BlockMask]; }
+  // The number of a node made here: its place in creation order + 1.
+  uint32_t NumberOf(const SymbolNode* node) const {
+    const auto at = reinterpret_cast<uintptr_t>(node);
+    for (size_t b = blocks_.size(); b-- > 0;) {
+      const auto start = reinterpret_cast<uintptr_t>(blocks_[b]);
+      if (at >= start && at < start + BlockSize * sizeof(SymbolNode)) {
+        return static_cast<uint32_t>((b << BlockBits) + (at - start) / sizeof(SymbolNode) + 1);
+      }
+    }
+    return 0;
+  }
 
  private:
-  static constexpr size_t BlockBits = 10;
+  static constexpr size_t BlockBits = 16;
   static constexpr size_t BlockSize = size_t{1} << BlockBits;
   static constexpr size_t BlockMask = BlockSize - 1;
   std::vector<SymbolNode*> blocks_;

@@ -16,7 +16,7 @@ void WriteDataDefinitions(Context& ctx) {
     if (!TestBit(node->Marks, 3) || !TestBit(node->Kind, 2)) continue;
     ctx.CurSymbol = node;
     if (!location || *location != node->Value) {
-      location = node->Value;
+      location = uint32_t{node->Value};
       WriteLocation(ctx, node->Value);
     }
     SymbolName(ctx, ClassAddress);
@@ -38,7 +38,7 @@ void WriteOutsideLabels(Context& ctx) {
     if (!TestBit(node->Marks, 1) || !TestBit(node->Kind, 1)) continue;
     if (node->Value < ctx.EndAddress && node->Value >= ctx.StartAddress) continue;
     if (lastWritten && *lastWritten == node->Value) continue;
-    lastWritten = node->Value;
+    lastWritten = uint32_t{node->Value};
     ctx.CurSymbol = node;
     WriteLocation(ctx, node->Value);
     SymbolName(ctx, ClassAddress);

@@ -7,15 +7,14 @@
 namespace {
 SymbolNode* AllocateNode(Context& ctx) {
   try {
-    SymbolNode& node = ctx.SymbolStore.emplace_back();
-    node.Number = static_cast<uint32_t>(ctx.SymbolStore.size());
-    return &node;
+    return &ctx.SymbolStore.emplace_back();
   } catch (const std::bad_alloc&) {
     Fatal(ctx, 3);
   }
 }
 
 SymbolNode* NodeOf(Context& ctx, uint32_t number) { return number == 0 ? nullptr : &ctx.SymbolStore[number - 1]; }
+uint32_t NumberOf(const Context& ctx, const SymbolNode* node) { return ctx.SymbolStore.NumberOf(node); }
 
 SymbolNode* CreateNode(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks) {
   SymbolNode* node = AllocateNode(ctx);
@@ -57,7 +56,7 @@ SymbolNode* FindAddressNode(Context& ctx, uint64_t key) {
 }
 
 void AddAddressNode(Context& ctx, SymbolNode* node) {
-  ctx.Index->AddressNodes.Add(KeyOf(node), node->Number, [&](uint32_t n) { return KeyOf(NodeOf(ctx, n)); });
+  ctx.Index->AddressNodes.Add(KeyOf(node), NumberOf(ctx, node), [&](uint32_t n) { return KeyOf(NodeOf(ctx, n)); });
 }
 
 // The slot that holds the last node of the run of a value present in the list.
@@ -66,7 +65,7 @@ uint32_t* RunLastSlot(Context& ctx, ClassIndex& index, uint32_t value) {
 }
 
 void AddRun(Context& ctx, ClassIndex& index, SymbolNode* node) {
-  index.RunLast.Add(node->Value, node->Number, [&](uint32_t n) { return NodeOf(ctx, n)->Value; });
+  index.RunLast.Add(node->Value, NumberOf(ctx, node), [&](uint32_t n) { return NodeOf(ctx, n)->Value; });
   index.Present.Insert(node->Value);
 }
 
@@ -79,7 +78,7 @@ SymbolNode* NodeBefore(Context& ctx, ClassIndex& index, SymbolNode* head, uint32
 void IndexNode(Context& ctx, int symbolClass, SymbolNode* node) {
   ClassIndex& index = ctx.Index->Classes[symbolClass];
   if (index.Present.Contains(node->Value)) {
-    *RunLastSlot(ctx, index, node->Value) = node->Number;
+    *RunLastSlot(ctx, index, node->Value) = NumberOf(ctx, node);
   } else {
     AddRun(ctx, index, node);
   }
@@ -127,7 +126,7 @@ bool FindOrCreateIndexed(Context& ctx, uint32_t value, uint8_t width, uint8_t ki
       node->Next = first->Next;
       first->Next = node;
       uint32_t* last = RunLastSlot(ctx, index, value);
-      if (*last == first->Number) *last = node->Number;
+      if (*last == NumberOf(ctx, first)) *last = NumberOf(ctx, node);
     } else {
       node->Next = prev->Next;
       prev->Next = node;
@@ -204,7 +203,7 @@ bool TestBit(uint8_t flags, int n) { return ((flags >> n) & 1u) != 0; }
 void DefineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, int symbolClass) {
   if (ctx.OnePassMode) {
     SymbolNode* node = ctx.ScratchSymbol;
-    *node = SymbolNode{nullptr, value, width, kind, marks, ctx.LineAddress};
+    *node = SymbolNode{nullptr, value, width, ctx.LineAddress, kind, marks};
     ctx.CurSymbol = node;
     SymbolName(ctx, symbolClass);
     return;
