@@ -171,7 +171,9 @@ class U32Map {
 // Per symbol class: the values present, and the last node of the run of each value. The
 // first node of a run follows the last node of the value below.
 struct ClassIndex {
-  NumberTable RunLast;
+  static constexpr uint32_t LowValues = 256;
+  std::array<uint32_t, LowValues> LowLast{};  // values below 256, by value; 0 for none
+  NumberTable RunLast;                         // the other values
   ValueSet Present;
 };
 

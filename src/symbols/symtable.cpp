@@ -59,14 +59,21 @@ void AddAddressNode(Context& ctx, SymbolNode* node) {
   ctx.Index->AddressNodes.Add(KeyOf(node), NumberOf(ctx, node), [&](uint32_t n) { return KeyOf(NodeOf(ctx, n)); });
 }
 
-// The slot that holds the last node of the run of a value present in the list.
+// The slot that holds the last node of the run of a value present in the list. The many
+// values below 256 (zero page, immediates) are found directly.
 uint32_t* RunLastSlot(Context& ctx, ClassIndex& index, uint32_t value) {
+  if (value < ClassIndex::LowValues) return &index.LowLast[value];
   return index.RunLast.Find(value, [&](uint32_t n) { return NodeOf(ctx, n)->Value == value; });
 }
 
 void AddRun(Context& ctx, ClassIndex& index, SymbolNode* node) {
-  index.RunLast.Add(node->Value, NumberOf(ctx, node), [&](uint32_t n) { return NodeOf(ctx, n)->Value; });
-  index.Present.Insert(node->Value);
+  const uint32_t value = node->Value;
+  if (value < ClassIndex::LowValues) {
+    index.LowLast[value] = NumberOf(ctx, node);
+  } else {
+    index.RunLast.Add(value, NumberOf(ctx, node), [&](uint32_t n) { return NodeOf(ctx, n)->Value; });
+  }
+  index.Present.Insert(value);
 }
 
 // The node after which the run of `value` begins: the last node of the value below, or the head.
@@ -89,11 +96,11 @@ void IndexNode(Context& ctx, int symbolClass, SymbolNode* node) {
 void EnsureIndex(Context& ctx) {
   if (ctx.Index) return;
   ctx.Index = std::make_unique<Indexes>();
-  // Random images define an address symbol about every 12 bytes, an offset every 16;
-  // real programs fewer.
+  // Room for a symbol every 12 bytes: random images define an address symbol about that
+  // often and an offset less often; real programs define fewer.
   ctx.Index->AddressNodes.Reserve(ctx.ImageSize / 12);
   ctx.Index->Classes[ClassAddress].RunLast.Reserve(ctx.ImageSize / 12);
-  ctx.Index->Classes[ClassOffset].RunLast.Reserve(ctx.ImageSize / 16);
+  ctx.Index->Classes[ClassOffset].RunLast.Reserve(ctx.ImageSize / 12);
   for (int c = 0; c < SymbolClassCount; ++c) {
     for (SymbolNode* n = ctx.SymbolHeads[c]->Next; n != nullptr; n = n->Next) IndexNode(ctx, c, n);
   }
