@@ -12,20 +12,32 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import images  # noqa: E402
 
-REPEAT = int(os.environ.get("BENCH_REPEAT", "21"))
+REPEAT = int(os.environ.get("BENCH_REPEAT", "31"))
 
 
-def median_ms(cmd, cwd):
-    """Median wall time; a run that ends with a status other than 0 is marked with it."""
-    times = []
-    status = 0
-    for _ in range(REPEAT):
-        t0 = time.perf_counter()
-        status = subprocess.run(cmd, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL).returncode
-        times.append((time.perf_counter() - t0) * 1000)
-    text = f"{statistics.median(times):.2f}"
-    return text if status == 0 else f"{text} (exit {status})"
+def medians_ms(commands, cwd):
+    """The median wall time of each command, from start to reaping. The commands take turns,
+    so a change in the machine's load falls on all of them alike; posix_spawn keeps the
+    harness's own cost small. A command that ends with a status other than 0 is marked."""
+    times = [[] for _ in commands]
+    statuses = [0 for _ in commands]
+    devnull = os.open(os.devnull, os.O_RDWR)
+    actions = [(os.POSIX_SPAWN_DUP2, devnull, fd) for fd in (0, 1, 2)]
+    previous = os.getcwd()
+    os.chdir(cwd)
+    try:
+        for _ in range(REPEAT):
+            for i, cmd in enumerate(commands):
+                t0 = time.perf_counter()
+                pid = os.posix_spawn(cmd[0], cmd, os.environ, file_actions=actions)
+                _, wait_status = os.waitpid(pid, 0)
+                times[i].append((time.perf_counter() - t0) * 1000)
+                statuses[i] = os.waitstatus_to_exitcode(wait_status)
+    finally:
+        os.chdir(previous)
+        os.close(devnull)
+    texts = [f"{statistics.median(t):.2f}" for t in times]
+    return [t if status == 0 else f"{t} (exit {status})" for t, status in zip(texts, statuses)]
 
 
 def main():
@@ -41,8 +53,11 @@ def main():
         print(f"{'image':10} {'variant':8} " + " ".join(f"{m:>16}" for m, _ in modes) + f" {'da65':>10}")
         for image in ("RANDOM", "PROGRAM", "JUMPS"):
             for variant, cpu in (("0", "6502"), ("C", "65c02")):
-                row = [median_ms([program, image, f"/C:{variant},0,{answers}"], work) for _, answers in modes]
-                ref = median_ms([da65, "--cpu", cpu, "--start-addr", "0", f"{image}.BIN", "-o", "da65.s"], work) if da65 else "-"
+                commands = [[program, image, f"/C:{variant},0,{answers}"] for _, answers in modes]
+                if da65:
+                    commands.append([da65, "--cpu", cpu, "--start-addr", "0", f"{image}.BIN", "-o", "da65.s"])
+                row = medians_ms(commands, work)
+                ref = row.pop() if da65 else "-"
                 print(f"{image:10} {variant:8} " + " ".join(f"{t:>16}" for t in row) + f" {ref:>10}")
         # A 16 MiB image in one-pass mode: time and peak memory.
         with open(f"{work}/BIG.BIN", "wb") as f:
