@@ -15,19 +15,21 @@ import images  # noqa: E402
 REPEAT = int(os.environ.get("BENCH_REPEAT", "31"))
 
 
-def medians_ms(commands, cwd):
-    """The median wall time of each command, from start to reaping. The commands take turns,
-    so a change in the machine's load falls on all of them alike; posix_spawn keeps the
-    harness's own cost small. A command that ends with a status other than 0 is marked."""
+def medians_ms(commands, folders):
+    """The median wall time of each command, from start to reaping, each run in its own folder
+    so that every run replaces the output of the same command's previous run. The commands
+    take turns, so a change in the machine's load falls on all of them alike; posix_spawn
+    keeps the harness's own cost small. A command that ends with a status other than 0 is
+    marked."""
     times = [[] for _ in commands]
     statuses = [0 for _ in commands]
     devnull = os.open(os.devnull, os.O_RDWR)
     actions = [(os.POSIX_SPAWN_DUP2, devnull, fd) for fd in (0, 1, 2)]
     previous = os.getcwd()
-    os.chdir(cwd)
     try:
         for _ in range(REPEAT):
             for i, cmd in enumerate(commands):
+                os.chdir(folders[i])
                 t0 = time.perf_counter()
                 pid = os.posix_spawn(cmd[0], cmd, os.environ, file_actions=actions)
                 _, wait_status = os.waitpid(pid, 0)
@@ -44,11 +46,14 @@ def main():
     program = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp(prefix="quendorax-bench-")
     try:
-        open(f"{work}/RANDOM.BIN", "wb").write(images.random_image(65536, 6502))
-        open(f"{work}/PROGRAM.BIN", "wb").write(images.program_image(65536, 0, 740))
-        open(f"{work}/JUMPS.BIN", "wb").write(images.jumps_image(65536, 0))
         da65 = shutil.which("da65")
         modes = [("one-pass", "Y"), ("two-pass all", "N,N"), ("two-pass detect", "N,Y")]
+        folders = [f"{work}/{n}" for n in range(len(modes) + 1)]
+        for folder in folders:
+            os.mkdir(folder)
+            open(f"{folder}/RANDOM.BIN", "wb").write(images.random_image(65536, 6502))
+            open(f"{folder}/PROGRAM.BIN", "wb").write(images.program_image(65536, 0, 740))
+            open(f"{folder}/JUMPS.BIN", "wb").write(images.jumps_image(65536, 0))
         print(f"median wall time of {REPEAT} runs, milliseconds")
         print(f"{'image':10} {'variant':8} " + " ".join(f"{m:>16}" for m, _ in modes) + f" {'da65':>10}")
         for image in ("RANDOM", "PROGRAM", "JUMPS"):
@@ -56,7 +61,7 @@ def main():
                 commands = [[program, image, f"/C:{variant},0,{answers}"] for _, answers in modes]
                 if da65:
                     commands.append([da65, "--cpu", cpu, "--start-addr", "0", f"{image}.BIN", "-o", "da65.s"])
-                row = medians_ms(commands, work)
+                row = medians_ms(commands, folders)
                 ref = row.pop() if da65 else "-"
                 print(f"{image:10} {variant:8} " + " ".join(f"{t:>16}" for t in row) + f" {ref:>10}")
         # A 16 MiB image in one-pass mode: time and peak memory.

@@ -61,9 +61,12 @@ class ValueSet {
   static constexpr size_t WordCount = (Size + 63) / 64;
   static uint64_t UpTo(uint32_t bit) { return bit == 63 ? ~uint64_t{0} : (uint64_t{1} << (bit + 1)) - 1; }
   static int64_t Top(uint32_t word, uint64_t bits) { return int64_t{word} * 64 + 63 - std::countl_zero(bits); }
+  // Small values get a small set; beyond that the whole range at once, since every step of
+  // growing would leave its copy behind as touched memory.
   void Reach(size_t word) {
-    if (word >= words_.size()) words_.resize(std::min(WordCount, std::max(word + 1, words_.size() * 2)));
+    if (word >= words_.size()) words_.resize(word < SmallWords ? SmallWords : WordCount);
   }
+  static constexpr size_t SmallWords = 8;  // values below 512
 
   std::vector<uint64_t> words_;
   std::array<uint64_t, (WordCount + 63) / 64> summary_{};
