@@ -2,6 +2,7 @@
 // of pass 1, from the start address, and records how far the flow reaches in each area.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <memory>
 #include <vector>
 
@@ -20,85 +21,113 @@ struct BranchEntry {
 bool IsEnd(const SymbolNode* n) { return TestBit(n->Kind, 3); }
 bool IsJump(const SymbolNode* n) { return TestBit(n->Kind, 1); }
 
+// Members among 0 to n-1, with the first member at or after i found in a few word steps.
+class IndexSet {
+ public:
+  explicit IndexSet(size_t n) : words_((n + 63) / 64, ~uint64_t{0}), summary_((words_.size() + 63) / 64, ~uint64_t{0}), size_(n) {
+    if (n % 64 != 0) words_.back() = (uint64_t{1} << (n % 64)) - 1;
+    if (words_.size() % 64 != 0) summary_.back() = (uint64_t{1} << (words_.size() % 64)) - 1;
+  }
+  void Erase(size_t i) {
+    words_[i / 64] &= ~(uint64_t{1} << (i % 64));
+    if (words_[i / 64] == 0) summary_[i / 4096] &= ~(uint64_t{1} << ((i / 64) % 64));
+  }
+  // The first member at or after i, or n when there is none.
+  size_t FirstFrom(size_t i) const {
+    if (i >= size_) return size_;
+    size_t w = i / 64;
+    const uint64_t here = words_[w] & (~uint64_t{0} << (i % 64));
+    if (here != 0) return w * 64 + static_cast<size_t>(std::countr_zero(here));
+    ++w;
+    for (size_t s = w / 64; s < summary_.size(); ++s) {
+      uint64_t bits = summary_[s];
+      if (s == w / 64) bits &= (w % 64 == 0) ? ~uint64_t{0} : (~uint64_t{0} << (w % 64));
+      if (bits != 0) {
+        const size_t word = s * 64 + static_cast<size_t>(std::countr_zero(bits));
+        return word * 64 + static_cast<size_t>(std::countr_zero(words_[word]));
+      }
+    }
+    return size_;
+  }
+
+ private:
+  std::vector<uint64_t> words_;
+  std::vector<uint64_t> summary_;  // a bit for every word that still has members
+  size_t size_;
+};
+
 // The events of the address list in the order the tracing takes them. The list does not
 // change while the areas are traced, so the order is fixed once: jumps by (line, list
 // position) with traced ones skipped, flow ends by their line with the best (value, list
-// position) of every suffix.
+// position) of every suffix. Nodes are kept by number: twelve bytes an event, since every
+// fresh page costs more than the sorting.
 struct EventOrder {
   struct Event {
     uint32_t Key;
     uint32_t Position;
-    SymbolNode* Node;
+    uint32_t Number;
   };
-  std::vector<Event> Jumps;                // by (RefLine, position)
-  std::vector<uint32_t> NextUntraced;      // union-find over Jumps; Jumps.size() for none
-  std::vector<uint32_t> EndRefLines;       // regular flow ends by RefLine
-  std::vector<Event> BestEndFrom;          // best (Value, position) of the ends from each index on
-  std::vector<Event> IrregularEnds;        // flow ends whose value lies below their line
+  struct End {
+    uint32_t RefLine;
+    Event Best;  // the best (value, position) of the ends from here on
+  };
+  std::vector<Event> Jumps;          // by (RefLine, position)
+  IndexSet Untraced{0};              // indexes into Jumps
+  std::vector<End> Ends;             // regular flow ends by (RefLine, position)
+  std::vector<Event> IrregularEnds;  // flow ends whose value lies below their line
   ValueSet JumpTargets;
+  const Context& Owner;
 
-  explicit EventOrder(const Context& ctx) {
-    std::vector<Event> ends;
+  static bool Before(const Event& a, const Event& b) { return a.Key != b.Key ? a.Key < b.Key : a.Position < b.Position; }
+
+  explicit EventOrder(const Context& ctx) : Owner(ctx) {
     // Room for every node at once: untouched room costs nothing, regrowing costs fresh pages.
     Jumps.reserve(ctx.SymbolStore.size());
-    ends.reserve(ctx.SymbolStore.size());
+    Ends.reserve(ctx.SymbolStore.size());
     uint32_t position = 0;
     for (SymbolNode* n = ctx.SymbolHeads[ClassAddress]->Next; n != nullptr; n = n->Next, ++position) {
+      const uint32_t number = ctx.SymbolStore.NumberOf(n);
       if (IsEnd(n)) {
+        const Event self{n->Value, position, number};
         if (n->Value >= n->RefLine) {
-          ends.push_back({n->RefLine, position, n});
+          Ends.push_back({n->RefLine, self});
         } else {
-          IrregularEnds.push_back({n->Value, position, n});
+          IrregularEnds.push_back(self);
         }
       } else if (IsJump(n)) {
-        Jumps.push_back({n->RefLine, position, n});
+        Jumps.push_back({n->RefLine, position, number});
       }
       if (IsJump(n)) JumpTargets.Insert(n->Value);
     }
-    auto byKey = [](const Event& a, const Event& b) { return a.Key != b.Key ? a.Key < b.Key : a.Position < b.Position; };
-    std::sort(Jumps.begin(), Jumps.end(), byKey);
-    NextUntraced.resize(Jumps.size() + 1);
-    for (uint32_t i = 0; i < NextUntraced.size(); ++i) NextUntraced[i] = i;
-    for (uint32_t i = 0; i < Jumps.size(); ++i) {
-      if (TestBit(Jumps[i].Node->Marks, 4)) NextUntraced[i] = i + 1;
+    std::sort(Jumps.begin(), Jumps.end(), Before);
+    Untraced = IndexSet(Jumps.size());
+    for (size_t i = 0; i < Jumps.size(); ++i) {
+      if (TestBit(NodeOf(Jumps[i])->Marks, 4)) Untraced.Erase(i);
     }
-    std::sort(ends.begin(), ends.end(), byKey);
-    EndRefLines.resize(ends.size());
-    BestEndFrom.resize(ends.size());
-    for (size_t i = ends.size(); i-- > 0;) {
-      EndRefLines[i] = ends[i].Key;
-      Event e{ends[i].Node->Value, ends[i].Position, ends[i].Node};
-      BestEndFrom[i] = (i + 1 < ends.size() && byKey(BestEndFrom[i + 1], e)) ? BestEndFrom[i + 1] : e;
+    std::sort(Ends.begin(), Ends.end(), [](const End& a, const End& b) {
+      return a.RefLine != b.RefLine ? a.RefLine < b.RefLine : a.Best.Position < b.Best.Position;
+    });
+    for (size_t i = Ends.size(); i-- > 1;) {
+      if (Before(Ends[i].Best, Ends[i - 1].Best)) Ends[i - 1].Best = Ends[i].Best;
     }
   }
 
-  uint32_t FirstUntraced(uint32_t i) {
-    uint32_t root = i;
-    while (NextUntraced[root] != root) root = NextUntraced[root];
-    while (NextUntraced[i] != root) {
-      const uint32_t next = NextUntraced[i];
-      NextUntraced[i] = root;
-      i = next;
-    }
-    return root;
-  }
+  SymbolNode* NodeOf(const Event& e) const { return const_cast<SymbolNode*>(&Owner.SymbolStore[e.Number - 1]); }
 
   // The untraced jump with the lowest (line, position) at or after t.
-  const Event* BestJump(uint32_t t, uint32_t& index) {
+  const Event* BestJump(uint32_t t, size_t& index) const {
     auto it = std::lower_bound(Jumps.begin(), Jumps.end(), t, [](const Event& e, uint32_t v) { return e.Key < v; });
-    index = FirstUntraced(static_cast<uint32_t>(it - Jumps.begin()));
+    index = Untraced.FirstFrom(static_cast<size_t>(it - Jumps.begin()));
     return index < Jumps.size() ? &Jumps[index] : nullptr;
   }
 
   // The flow end with the lowest (value, position) whose line and value lie at or after t.
   const Event* BestEnd(uint32_t t) const {
     const Event* best = nullptr;
-    const size_t i = static_cast<size_t>(std::lower_bound(EndRefLines.begin(), EndRefLines.end(), t) - EndRefLines.begin());
-    if (i < BestEndFrom.size()) best = &BestEndFrom[i];
+    auto it = std::lower_bound(Ends.begin(), Ends.end(), t, [](const End& e, uint32_t v) { return e.RefLine < v; });
+    if (it != Ends.end()) best = &it->Best;
     for (const Event& e : IrregularEnds) {
-      if (e.Node->RefLine >= t && e.Key >= t && (best == nullptr || e.Key < best->Key || (e.Key == best->Key && e.Position < best->Position))) {
-        best = &e;
-      }
+      if (NodeOf(e)->RefLine >= t && e.Key >= t && (best == nullptr || Before(e, *best))) best = &e;
     }
     return best;
   }
@@ -114,16 +143,16 @@ struct Trace {
 // PickBranch through the fixed event order; the same choice as the list walk below.
 SymbolNode* PickIndexed(EventOrder& events, uint32_t t) {
   while (true) {
-    uint32_t jumpIndex = 0;
+    size_t jumpIndex = 0;
     const EventOrder::Event* jump = events.BestJump(t, jumpIndex);
     const EventOrder::Event* end = events.BestEnd(t);
     if (jump == nullptr && end == nullptr) return nullptr;
-    const bool jumpWins = end == nullptr || (jump != nullptr && (jump->Key < end->Key || (jump->Key == end->Key && jump->Position < end->Position)));
-    SymbolNode* best = jumpWins ? jump->Node : end->Node;
+    const bool jumpWins = end == nullptr || (jump != nullptr && EventOrder::Before(*jump, *end));
+    SymbolNode* best = events.NodeOf(jumpWins ? *jump : *end);
     SetBit(best->Marks, 4);
     if (!jumpWins) return best;
-    events.NextUntraced[jumpIndex] = jumpIndex + 1;
-    if (end != nullptr && best->RefLine == end->Node->Value && !events.JumpTargets.Contains(best->RefLine)) continue;
+    events.Untraced.Erase(jumpIndex);
+    if (end != nullptr && best->RefLine == end->Key && !events.JumpTargets.Contains(best->RefLine)) continue;
     return best;
   }
 }
