@@ -52,6 +52,9 @@ TEST(IndexedSymbolTable, LongRandomSequencesMatchTheListWalk) {
       const uint8_t kind = symbolClass == ClassAddress ? std::array<uint8_t, 3>{KindJump, KindData, KindEnd}[rng() % 3] : 0;
       const uint16_t line = static_cast<uint16_t>(rng() % 48);
       const bool passTwo = step > 2000;
+      // Every third seed builds its lists by walking first, so the indexes are made from
+      // lists that already hold long runs.
+      fast.ctx.UseIndexes = seed % 3 != 0 || step >= 1000;
       for (TestRun* run : {&fast, &plain}) {
         run->ctx.LineAddress = line;
         run->ctx.PassTwo = passTwo;

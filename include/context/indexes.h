@@ -190,6 +190,8 @@ struct AreaIndex {
 
 struct Indexes {
   std::array<ClassIndex, 5> Classes;
-  // Address symbols by (value, width, kind and, for jumps, the referring line).
+  // The address symbols of long runs by (value, width, kind and, for jumps, the referring
+  // line); shorter runs are searched by walking them.
   NumberTable AddressNodes;
+  ValueSet LongRuns;
 };

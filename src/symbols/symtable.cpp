@@ -48,8 +48,8 @@ uint64_t NodeKey(uint32_t value, uint8_t width, uint8_t kind, uint16_t refLine) 
 
 uint64_t KeyOf(const SymbolNode* n) { return NodeKey(n->Value, n->Width, n->Kind, n->RefLine); }
 
-// The first node in list order with this key: keys are unique, a node is only made when no
-// node of the run matches.
+// The node with this key among the runs marked long: keys are unique, a node is only made
+// when no node of the run matches.
 SymbolNode* FindAddressNode(Context& ctx, uint64_t key) {
   const uint32_t* slot = ctx.Index->AddressNodes.Find(key, [&](uint32_t n) { return KeyOf(NodeOf(ctx, n)) == key; });
   return slot == nullptr ? nullptr : NodeOf(ctx, *slot);
@@ -82,6 +82,28 @@ SymbolNode* NodeBefore(Context& ctx, ClassIndex& index, SymbolNode* head, uint32
   return below < 0 ? head : NodeOf(ctx, *RunLastSlot(ctx, index, static_cast<uint32_t>(below)));
 }
 
+// Runs of address symbols are walked to find a matching node while they are short; a run
+// that grows this long gets its nodes into the key table, so a long run costs no walk.
+constexpr size_t LongRun = 8;
+
+void MarkLongRun(Context& ctx, uint32_t value, SymbolNode* first) {
+  ctx.Index->LongRuns.Insert(value);
+  for (SymbolNode* n = first; n != nullptr && n->Value == value; n = n->Next) {
+    if (FindAddressNode(ctx, KeyOf(n)) == nullptr) AddAddressNode(ctx, n);
+  }
+}
+
+// The node of the run that starts after prev with this key, or nullptr.
+SymbolNode* FindInRun(Context& ctx, SymbolNode* prev, uint32_t value, uint64_t key) {
+  if (ctx.Index->LongRuns.Contains(value)) return FindAddressNode(ctx, key);
+  size_t length = 0;
+  for (SymbolNode* n = prev->Next; n != nullptr && n->Value == value; n = n->Next, ++length) {
+    if (KeyOf(n) == key) return n;
+  }
+  if (length >= LongRun) MarkLongRun(ctx, value, prev->Next);
+  return nullptr;
+}
+
 void IndexNode(Context& ctx, int symbolClass, SymbolNode* node) {
   ClassIndex& index = ctx.Index->Classes[symbolClass];
   if (index.Present.Contains(node->Value)) {
@@ -89,7 +111,6 @@ void IndexNode(Context& ctx, int symbolClass, SymbolNode* node) {
   } else {
     AddRun(ctx, index, node);
   }
-  if (symbolClass == ClassAddress && FindAddressNode(ctx, KeyOf(node)) == nullptr) AddAddressNode(ctx, node);
 }
 
 // Builds the indexes from the lists as they stand.
@@ -98,7 +119,6 @@ void EnsureIndex(Context& ctx) {
   ctx.Index = std::make_unique<Indexes>();
   // Room for a symbol every 12 bytes: random images define an address symbol about that
   // often and an offset less often; real programs define fewer.
-  ctx.Index->AddressNodes.Reserve(ctx.ImageSize / 12);
   ctx.Index->Classes[ClassAddress].RunLast.Reserve(ctx.ImageSize / 12);
   ctx.Index->Classes[ClassOffset].RunLast.Reserve(ctx.ImageSize / 12);
   for (int c = 0; c < SymbolClassCount; ++c) {
@@ -120,14 +140,14 @@ bool FindOrCreateIndexed(Context& ctx, uint32_t value, uint8_t width, uint8_t ki
       ctx.CurSymbol = NodeOf(ctx, *RunLastSlot(ctx, index, value));
       return false;
     }
-    if (SymbolNode* match = FindAddressNode(ctx, NodeKey(value, width, kind, ctx.LineAddress))) {
+    SymbolNode* prev = NodeBefore(ctx, index, head, value);
+    if (SymbolNode* match = FindInRun(ctx, prev, value, NodeKey(value, width, kind, ctx.LineAddress))) {
       ctx.CurSymbol = match;
       match->Marks |= marks;
       return false;
     }
     SymbolNode* node = CreateNode(ctx, value, width, kind, marks);
-    AddAddressNode(ctx, node);
-    SymbolNode* prev = NodeBefore(ctx, index, head, value);
+    if (ctx.Index->LongRuns.Contains(value)) AddAddressNode(ctx, node);
     if (prev == head) {
       SymbolNode* first = head->Next;
       node->Next = first->Next;
@@ -145,7 +165,6 @@ bool FindOrCreateIndexed(Context& ctx, uint32_t value, uint8_t width, uint8_t ki
   node->Next = prev->Next;
   prev->Next = node;
   AddRun(ctx, index, node);
-  if (symbolClass == ClassAddress) AddAddressNode(ctx, node);
   return true;
 }
 
