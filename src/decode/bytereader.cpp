@@ -15,7 +15,15 @@ bool RefillInput(Context& ctx) {
   return true;
 }
 
-void ReadPastTopOfMemory(Context& ctx) { Fatal(ctx, 8); }
+bool ReadByteSlow(Context& ctx) {
+  if (InputAtEnd(ctx)) {
+    ctx.ByteValue = 0;
+    return false;
+  }
+  // A stream whose size was not known before pass 1 is stopped at the top of memory.
+  if (!ctx.OnePassMode && ctx.Pc >= AddressLimit) Fatal(ctx, 8);
+  return true;
+}
 
 void ReadWord(Context& ctx) {
   ReadByte(ctx);

@@ -87,9 +87,7 @@ struct NameTable {
 const NameTable Names;
 }  // namespace
 
-// Pass 1 writes no line, so the texts below are left unbuilt there.
-void SetMnemonic(Context& ctx, int code) {
-  if (ctx.TextUnused) return;
+void BuildMnemonic(Context& ctx, int code) {
   SetText(ctx.Mnemonic, (code >= 0 && code < 256) ? Names.Operations[code] : std::string_view(OperationName(code)));
 }
 
@@ -97,14 +95,12 @@ void RegisterName(Context& ctx, int code) {
   SetText(ctx.RegName, (code >= 0 && code < 32) ? Names.Registers[code] : std::string_view(RegisterText(code)));
 }
 
-void SetSourceReg(Context& ctx, int code) {
-  if (ctx.TextUnused) return;
+void BuildSourceReg(Context& ctx, int code) {
   RegisterName(ctx, code);
   SetText(ctx.Source, ctx.RegName);
 }
 
-void SetDestReg(Context& ctx, int code) {
-  if (ctx.TextUnused) return;
+void BuildDestReg(Context& ctx, int code) {
   RegisterName(ctx, code);
   SetText(ctx.Dest, ctx.RegName);
 }
