@@ -27,13 +27,15 @@ def medians_ms(commands, folders):
     actions = [(os.POSIX_SPAWN_DUP2, devnull, fd) for fd in (0, 1, 2)]
     previous = os.getcwd()
     try:
-        for _ in range(REPEAT):
+        # One untimed round first: every run then finds its files as a repeated run does.
+        for round_ in range(REPEAT + 1):
             for i, cmd in enumerate(commands):
                 os.chdir(folders[i])
                 t0 = time.perf_counter()
                 pid = os.posix_spawn(cmd[0], cmd, os.environ, file_actions=actions)
                 _, wait_status = os.waitpid(pid, 0)
-                times[i].append((time.perf_counter() - t0) * 1000)
+                if round_ > 0:
+                    times[i].append((time.perf_counter() - t0) * 1000)
                 statuses[i] = os.waitstatus_to_exitcode(wait_status)
     finally:
         os.chdir(previous)
