@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,58 +38,83 @@ constexpr int SymbolClassCount = 5;
 // One past the highest address: an image whose last byte lies at 16'FFFF ends here.
 constexpr uint32_t AddressLimit = 0x10000;
 
-// Sixteen bytes: a big image makes tens of thousands, and each fresh page of them costs.
+struct SymbolNode;
+
+// The link from a node to the next one in its list, kept as the distance between the two in
+// the node store: every node lives in one block, so four bytes reach any of them. Zero is
+// no node (a node never follows itself). Reads and writes go through node pointers.
+class NodeLink {
+ public:
+  NodeLink() = default;
+  NodeLink(std::nullptr_t) {}  // NOLINT: a node starts without a successor
+  NodeLink(const NodeLink&) = delete;
+  NodeLink& operator=(const NodeLink& other) { return *this = other.get(); }
+  NodeLink& operator=(SymbolNode* node);
+  SymbolNode* get() const;
+  operator SymbolNode*() const { return get(); }  // NOLINT: a link reads as the node it leads to
+  SymbolNode* operator->() const { return get(); }
+
+ private:
+  int32_t distance_ = 0;
+};
+
+// Twelve bytes: a big image makes tens of thousands, and each fresh page of them costs.
 struct SymbolNode {
-  SymbolNode* Next = nullptr;
+  NodeLink Next;
   uint32_t Value : 24 = 0;  // 16-bit operand values; flow ends and the end address may be 16'10000
   uint32_t Width : 8 = 0;
   uint16_t RefLine = 0;
   uint8_t Kind = 0;
   uint8_t Marks = 0;
-};
-static_assert(sizeof(SymbolNode) == 16);
 
-// Symbol nodes in large blocks: nodes never move, and node number n (creation order + 1) is
-// found with a shift and a mask. A block is only address room until nodes are made in it:
-// the system maps its pages as they are first touched.
+  SymbolNode() = default;
+  SymbolNode(std::nullptr_t, uint32_t value, uint8_t width, uint16_t refLine, uint8_t kind, uint8_t marks)
+      : Value(value), Width(width), RefLine(refLine), Kind(kind), Marks(marks) {}
+  SymbolNode(const SymbolNode&) = delete;
+  SymbolNode& operator=(const SymbolNode&) = default;
+};
+static_assert(sizeof(SymbolNode) == 12);
+
+inline SymbolNode* NodeLink::get() const {
+  if (distance_ == 0) return nullptr;
+  // The link is the first member of its node, so its address is the node's.
+  auto* self = reinterpret_cast<SymbolNode*>(const_cast<NodeLink*>(this));
+  return self + distance_;
+}
+
+inline NodeLink& NodeLink::operator=(SymbolNode* node) {
+  auto* self = reinterpret_cast<SymbolNode*>(this);
+  distance_ = node == nullptr ? 0 : static_cast<int32_t>(node - self);
+  return *this;
+}
+
+// Symbol nodes in one block of address room: nodes never move, node number n (creation order
+// + 1) is the node at n - 1, and the system maps the block's pages only as nodes are made.
+// The room holds every node a run can make: at most three symbols for each line of each pass.
 class NodeStore {
  public:
+  static constexpr size_t Capacity = size_t{1} << 19;
+
   NodeStore() = default;
   NodeStore(const NodeStore&) = delete;
   NodeStore& operator=(const NodeStore&) = delete;
   ~NodeStore() {
-    for (SymbolNode* block : blocks_) std::allocator<SymbolNode>().deallocate(block, BlockSize);
+    if (nodes_ != nullptr) std::allocator<SymbolNode>().deallocate(nodes_, Capacity);
   }
 
   SymbolNode& emplace_back() {
-    if ((size_ & BlockMask) == 0) {
-      blocks_.reserve(blocks_.size() + 1);  // a failure here leaves nothing to free twice
-      blocks_.push_back(std::allocator<SymbolNode>().allocate(BlockSize));
-    }
-    SymbolNode* node = std::construct_at(&blocks_.back()[size_ & BlockMask]);
-    ++size_;
-    return *node;
+    if (nodes_ == nullptr) nodes_ = std::allocator<SymbolNode>().allocate(Capacity);
+    if (size_ == Capacity) throw std::bad_alloc();
+    return *std::construct_at(nodes_ + size_++);
   }
   size_t size() const { return size_; }
-  SymbolNode& operator[](size_t i) { return blocks_[i >> BlockBits][i & BlockMask]; }
-  const SymbolNode& operator[](size_t i) const { return blocks_[i >> BlockBits][i & BlockMask]; }
+  SymbolNode& operator[](size_t i) { return nodes_[i]; }
+  const SymbolNode& operator[](size_t i) const { return nodes_[i]; }
   // The number of a node made here: its place in creation order + 1.
-  uint32_t NumberOf(const SymbolNode* node) const {
-    const auto at = reinterpret_cast<uintptr_t>(node);
-    for (size_t b = blocks_.size(); b-- > 0;) {
-      const auto start = reinterpret_cast<uintptr_t>(blocks_[b]);
-      if (at >= start && at < start + BlockSize * sizeof(SymbolNode)) {
-        return static_cast<uint32_t>((b << BlockBits) + (at - start) / sizeof(SymbolNode) + 1);
-      }
-    }
-    return 0;
-  }
+  uint32_t NumberOf(const SymbolNode* node) const { return static_cast<uint32_t>(node - nodes_) + 1; }
 
  private:
-  static constexpr size_t BlockBits = 16;
-  static constexpr size_t BlockSize = size_t{1} << BlockBits;
-  static constexpr size_t BlockMask = BlockSize - 1;
-  std::vector<SymbolNode*> blocks_;
+  SymbolNode* nodes_ = nullptr;
   size_t size_ = 0;
 };
 
