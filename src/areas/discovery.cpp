@@ -75,7 +75,6 @@ struct EventOrder {
   IndexSet Untraced{0};              // indexes into Jumps
   std::vector<End> Ends;             // regular flow ends by (RefLine, position)
   std::vector<Event> IrregularEnds;  // flow ends whose value lies below their line
-  ValueSet JumpTargets;
   const Context& Owner;
 
   static bool Before(const Event& a, const Event& b) { return a.Key != b.Key ? a.Key < b.Key : a.Position < b.Position; }
@@ -97,7 +96,6 @@ struct EventOrder {
       } else if (IsJump(n)) {
         Jumps.push_back({n->RefLine, position, number});
       }
-      if (IsJump(n)) JumpTargets.Insert(n->Value);
     }
     std::sort(Jumps.begin(), Jumps.end(), Before);
     Untraced = IndexSet(Jumps.size());
@@ -141,7 +139,16 @@ struct Trace {
 };
 
 // PickBranch through the fixed event order; the same choice as the list walk below.
-SymbolNode* PickIndexed(EventOrder& events, uint32_t t) {
+// True when some jump, traced or not, leads to the address: its run is walked. Each jump
+// line is picked once, so the runs walked add up to the list at most.
+bool SomeJumpInRun(Context& ctx, uint32_t addr) {
+  for (const SymbolNode* n = FirstAddressNode(ctx, addr); n != nullptr && n->Value == addr; n = n->Next) {
+    if (IsJump(n)) return true;
+  }
+  return false;
+}
+
+SymbolNode* PickIndexed(Context& ctx, EventOrder& events, uint32_t t) {
   while (true) {
     size_t jumpIndex = 0;
     const EventOrder::Event* jump = events.BestJump(t, jumpIndex);
@@ -152,7 +159,7 @@ SymbolNode* PickIndexed(EventOrder& events, uint32_t t) {
     SetBit(best->Marks, 4);
     if (!jumpWins) return best;
     events.Untraced.Erase(jumpIndex);
-    if (end != nullptr && best->RefLine == end->Key && !events.JumpTargets.Contains(best->RefLine)) continue;
+    if (end != nullptr && best->RefLine == end->Key && !SomeJumpInRun(ctx, best->RefLine)) continue;
     return best;
   }
 }
@@ -168,7 +175,7 @@ bool SomeJumpLeadsTo(const Context& ctx, uint32_t addr) {
 // The next event at or after TraceAddr: the nearest jumping line or flow end.
 SymbolNode* PickBranch(Context& ctx, const Trace& trace) {
   const uint32_t t = trace.TraceAddr;
-  if (trace.Events) return PickIndexed(*trace.Events, t);
+  if (trace.Events) return PickIndexed(ctx, *trace.Events, t);
   while (true) {
     SymbolNode* best = nullptr;
     uint32_t bestKey = 0;

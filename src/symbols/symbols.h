@@ -10,6 +10,8 @@ SymbolNode* NewSymbolNode(Context& ctx);
 void SetBit(uint8_t& flags, int n);
 bool TestBit(uint8_t flags, int n);
 void DefineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, int symbolClass);
+// The first node of the value in the address list, or nullptr; found through the indexes.
+SymbolNode* FirstAddressNode(Context& ctx, uint32_t value);
 
 // Symbol names.
 void SymbolName(Context& ctx, int symbolClass);

@@ -215,6 +215,13 @@ bool FindOrCreate(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uin
 }
 }  // namespace
 
+SymbolNode* FirstAddressNode(Context& ctx, uint32_t value) {
+  EnsureIndex(ctx);
+  ClassIndex& index = ctx.Index->Classes[ClassAddress];
+  if (!index.Present.Contains(value)) return nullptr;
+  return NodeBefore(ctx, index, ctx.SymbolHeads[ClassAddress], value)->Next;
+}
+
 SymbolNode* NewSymbolNode(Context& ctx) {
   SymbolNode* node = AllocateNode(ctx);
   *node = SymbolNode{};
