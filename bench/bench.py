@@ -56,6 +56,7 @@ def main():
             open(f"{folder}/RANDOM.BIN", "wb").write(images.random_image(65536, 6502))
             open(f"{folder}/PROGRAM.BIN", "wb").write(images.program_image(65536, 0, 740))
             open(f"{folder}/JUMPS.BIN", "wb").write(images.jumps_image(65536, 0))
+        os.sync()  # the new images go to disk now, not in the middle of the timed runs
         print(f"median wall time of {REPEAT} runs, milliseconds")
         print(f"{'image':10} {'variant':8} " + " ".join(f"{m:>16}" for m, _ in modes) + f" {'da65':>10}")
         for image in ("RANDOM", "PROGRAM", "JUMPS"):

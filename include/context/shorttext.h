@@ -11,6 +11,7 @@
 template <size_t N>
 class ShortText {
  public:
+  static constexpr size_t Capacity = N;
   ShortText() = default;
   ShortText(std::string_view text) { assign(text); }  // NOLINT: converts like a string
   ShortText(const char* text) { assign(text); }       // NOLINT
@@ -35,6 +36,10 @@ class ShortText {
     if (size_ < N) data_[size_++] = c;
     return *this;
   }
+
+  // For texts built in place: room for N characters, of which the first n then count.
+  char* buffer() { return data_; }
+  void set_size(size_t n) { size_ = std::min(n, N); }
 
   void clear() { size_ = 0; }
   bool empty() const { return size_ == 0; }

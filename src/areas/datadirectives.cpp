@@ -47,10 +47,16 @@ struct ByteTexts {
 };
 const ByteTexts Texts;
 
-// A data line is built in a local buffer and given to the field once: at most eight
-// bytes of at most seven characters each, so it always fits the field.
+// A data line is built in place in the operand field. A .8 line is at most 47 characters
+// (a number of 5, seven items of 6), and its last piece starts at 41 and copies 8 bytes.
 struct DataText {
-  char Text[64];
+  static_assert(LineField::Capacity >= 41 + 8);
+  explicit DataText(LineField& field) : Field(field), Text(field.buffer()) {}
+  ~DataText() { Field.set_size(Length); }
+  DataText(const DataText&) = delete;
+  DataText& operator=(const DataText&) = delete;
+  LineField& Field;
+  char* Text;
   size_t Length = 0;
   void Add(char c) { Text[Length++] = c; }
   void Piece(const std::array<char, 8>& text, size_t n) {
@@ -68,7 +74,7 @@ bool MoreInArea(Context& ctx, int count) {
 
 void EmitAscii(Context& ctx) {
   SetText(ctx.Mnemonic, ".ASCII");
-  DataText text;
+  DataText text(ctx.Source);
   text.Add('"');
   text.Add(static_cast<char>(ctx.ByteValue));
   int count = 1;
@@ -85,12 +91,11 @@ void EmitAscii(Context& ctx) {
     break;
   }
   text.Add('"');
-  SetText(ctx.Source, std::string_view(text.Text, text.Length));
 }
 
 void EmitBytes(Context& ctx) {
   const uint16_t first = ctx.ByteValue;
-  DataText text;
+  DataText text(ctx.Source);
   text.Number(first);
   bool allEqual = true;
   int count = 1;
@@ -110,7 +115,6 @@ void EmitBytes(Context& ctx) {
   } else {
     SetText(ctx.Mnemonic, ".8");
   }
-  SetText(ctx.Source, std::string_view(text.Text, text.Length));
 }
 }  // namespace
 
