@@ -264,6 +264,81 @@ TEST(FullFileSystemTest, OutputOnATinyFileSystemEndsWithRuntimeError101) {
   EXPECT_FALSE(LooksFinished(output));
 }
 
+// ---- An output file that exists already ----
+
+// Whatever the old file held, longer or shorter, the new output replaces it exactly, also when
+// the run ends early by a fatal error or a failed write.
+TEST(ExistingOutputTest, OldOutputIsReplacedWhollyHoweverTheRunEnds) {
+  struct Case {
+    std::string name;
+    size_t oldSize;
+    std::string command;
+    std::string expected;  // the whole new output; empty: only a prefix of `prefixOf`, cut short
+    std::string prefixOf;
+  };
+  const std::vector<Case> cases{
+      {"two passes over a longer file", 200000, "quendorax PROG/C:0,0,N,N", NopOutput("PROG.ASM", 300, false), ""},
+      {"one pass over a longer file", 200000, "quendorax PROG/C:0,0,Y", NopOutput("PROG.ASM", 300, true), ""},
+      {"two passes over a shorter file", 10, "quendorax PROG/C:0,0,N,N", NopOutput("PROG.ASM", 300, false), ""},
+      {"fatal 8 over a longer file", 200000, "quendorax PROG/C:0,65535,N,N", Header(false, "PROG.ASM", "R6502", "FFFF"), ""},
+      {"file size limit over a longer file", 200000, "(ulimit -f 16; quendorax BIG/C:0,0,N,N) | cat", "",
+       NopOutput("PROG.ASM", 0x10000, false)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("PROG.BIN", Repeat(0xEA, 300));
+    dir.Write("BIG.BIN", Repeat(0xEA, 0x10000));
+    const std::string target = c.command.find("BIG") != std::string::npos ? "BIG.ASM" : "PROG.ASM";
+    dir.Write(target, Repeat('Z', c.oldSize));
+    Shell(dir, c.command);
+    const std::string output = dir.Read(target).value_or("<missing>");
+    EXPECT_EQ(output.find('Z'), std::string::npos) << Last(output, 100);
+    if (!c.expected.empty()) {
+      EXPECT_TRUE(output == c.expected) << output.size() << " bytes, ending " << Last(output, 100);
+    } else {
+      // The limit cuts the run short: the file holds the start of the output and nothing else.
+      std::string whole = c.prefixOf;
+      whole.replace(whole.find("PROG.ASM"), 8, "BIG.ASM");
+      EXPECT_FALSE(output.empty());
+      EXPECT_TRUE(IsPrefixOf(output, whole)) << Last(output, 100);
+      EXPECT_FALSE(LooksFinished(output));
+    }
+  }
+}
+
+// A run stopped by a signal while it writes keeps what it wrote and nothing of the old file,
+// and ends by the signal. The image comes through a pipe so that the run can be caught
+// midway: the signal lands while it waits for more bytes, after a first full buffer.
+TEST(ExistingOutputTest, RunStoppedBySignalLeavesOnlyWhatItWrote) {
+  if (UnderWrapper()) GTEST_SKIP() << "the signal must reach the program itself";
+  TempDir dir;
+  dir.Write("PIPE.ASM", Repeat('Z', 200000));
+  const std::string script =
+      "mkfifo PIPE.BIN || exit 77\n"
+      "" + ShellQuote(QUENDORAX_BIN) + " PIPE/C:0,0,Y >console.txt </dev/null &\n"
+      "pid=$!\n"
+      "exec 3>PIPE.BIN\n"
+      "head -c 20000 /dev/zero | tr '\\0' '\\352' >&3\n"
+      // The stars show that the run is in its pass: wait for them, at most ten seconds.
+      "for i in $(seq 1000); do grep -q '[*]' console.txt && break; sleep 0.01; done\n"
+      "kill -TERM $pid\n"
+      "sleep 0.1\n"
+      "printf '\\352\\352' >&3\n"
+      "exec 3>&-\n"
+      "wait $pid\n"
+      "echo \"status $?\"\n";
+  RunResult r = Shell(dir, script);
+  if (r.status == 77) GTEST_SKIP() << "no named pipes here: " << r.errors;
+  EXPECT_EQ(r.console, "status 143\n") << r.errors;
+  const std::string output = dir.Read("PIPE.ASM").value_or("<missing>");
+  EXPECT_EQ(output.find('Z'), std::string::npos) << Last(output, 100);
+  const std::string whole = NopOutput("PIPE.ASM", 20002, true);
+  EXPECT_TRUE(IsPrefixOf(output, whole)) << Last(output, 100);
+  // Every line read before the signal is there: at least the hundred the first star stands for.
+  EXPECT_GE(output.size(), Header(false, "PIPE.ASM", "R6502", "0").size() + 100 * kNop.size());
+}
+
 // ---- Standard streams ----
 
 // The image holds text that would answer the questions (65C02, ...): with standard input

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -181,7 +182,24 @@ struct OutputFile {
   std::FILE* Handle = nullptr;
   std::vector<char> Buffer = std::vector<char>(Capacity);
   size_t Used = 0;
+  // An existing file is written over in place and cut to the new text's length when it is
+  // closed, however the run ends: cutting it first would free all its blocks and make the
+  // file system write the new ones back at once, which costs more than the whole run.
+  bool InPlace = false;
+  std::string Path;
+  uint64_t Written = 0;  // bytes handed to the file
 };
+
+// What the program's signal handler leaves for the run: an interrupt while the output is
+// written waits for the pass loop, which stops, closes the files and cuts the output to
+// what was written; the program then ends by the signal as usual.
+struct StopRequest {
+  volatile std::sig_atomic_t Signal = 0;
+  volatile std::sig_atomic_t Deferred = 0;  // set while the output is being written
+};
+
+// Thrown by the pass loop when a stop was requested.
+struct StopRun {};
 
 struct Context {
   // Program arguments and the console.
@@ -189,6 +207,7 @@ struct Context {
   ConsoleSink* ConsoleOut = nullptr;
   ConsoleSource* ConsoleIn = nullptr;
   ConsoleSink* ConsoleErr = nullptr;  // where a runtime error goes when the console fails
+  StopRequest* Stop = nullptr;        // absent: signals keep their usual effect
 
   // Files and text.
   InputFile InFile;

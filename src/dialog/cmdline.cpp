@@ -58,7 +58,16 @@ void ReadAnswerList(Context& ctx, size_t q) {
 bool CreateOutput(Context& ctx) {
   std::string path;
   if (!HostPath(ctx.FileName, path)) return false;
-  ctx.OutFile.Handle = std::fopen(path.c_str(), "wb");
+  OutputFile& out = ctx.OutFile;
+  out.Path = path;
+  out.Written = 0;
+  out.InPlace = false;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) {
+    out.Handle = std::fopen(path.c_str(), "r+b");
+    out.InPlace = out.Handle != nullptr;
+  }
+  if (out.Handle == nullptr) out.Handle = std::fopen(path.c_str(), "wb");
   // The output has its own buffer: a second one in the stream would only cost fresh pages.
   if (ctx.OutFile.Handle != nullptr) std::setvbuf(ctx.OutFile.Handle, nullptr, _IONBF, 0);
   return ctx.OutFile.Handle != nullptr;

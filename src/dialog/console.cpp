@@ -1,6 +1,8 @@
 // Console and output-file writing; every failure becomes a runtime error.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "dialog/dialog.h"
 
@@ -14,7 +16,9 @@ bool WriteOutBuffer(Context& ctx) {
   if (out.Used == 0) return true;
   const size_t size = out.Used;
   out.Used = 0;
-  return std::fwrite(out.Buffer.data(), 1, size, out.Handle) == size;
+  const size_t written = std::fwrite(out.Buffer.data(), 1, size, out.Handle);
+  out.Written += written;
+  return written == size;
 }
 
 char* OutReserve(Context& ctx, size_t count) {
@@ -86,3 +90,12 @@ int StdioSource::Get() {
 bool StdioSource::Good() const { return !std::feof(file_) && !std::ferror(file_); }
 
 bool StdioSource::Failed() const { return std::ferror(file_) != 0; }
+
+bool CutOutput(Context& ctx) {
+  OutputFile& out = ctx.OutFile;
+  if (!out.InPlace || out.Handle == nullptr) return true;
+  out.InPlace = false;
+  std::error_code ec;
+  std::filesystem::resize_file(out.Path, out.Written, ec);
+  return !ec;
+}

@@ -43,6 +43,7 @@ std::string ConsoleReadLine(Context& ctx);
 void OutWrite(Context& ctx, std::string_view text);
 void OutLine(Context& ctx, std::string_view text);  // text and CR LF
 bool WriteOutBuffer(Context& ctx);                  // hands the buffer to the file; false on failure
+bool CutOutput(Context& ctx);  // a file written in place loses what lies beyond the new text
 // Room for count bytes at the end of the buffer (count at most the buffer's capacity).
 char* OutReserve(Context& ctx, size_t count);
 

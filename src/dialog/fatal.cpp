@@ -43,7 +43,8 @@ bool CloseFiles(Context& ctx) {
   }
   if (ctx.OutputOpen && ctx.OutFile.Handle != nullptr) {
     bool written = WriteOutBuffer(ctx);
-    bool failed = (std::fclose(ctx.OutFile.Handle) != 0) || !written;
+    bool cut = CutOutput(ctx);
+    bool failed = (std::fclose(ctx.OutFile.Handle) != 0) || !written || !cut;
     ctx.OutFile.Handle = nullptr;
     ReportCloseError(ctx, failed, 'O');
     ok = ok && !failed;

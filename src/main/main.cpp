@@ -24,6 +24,18 @@ void HoldClosedStandardStreams() {
     }
   }
 }
+// Interrupts while the output is written are left to the run, which ends between two lines
+// with the output cut to what it wrote; at any other time they act at once, as usual.
+StopRequest stopRequest;
+
+extern "C" void OnStopSignal(int signal) {
+  if (stopRequest.Deferred == 0) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return;
+  }
+  stopRequest.Signal = signal;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,6 +44,10 @@ int main(int argc, char** argv) {
   // not kill it.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal ignored by whoever started the program stays ignored.
+    if (std::signal(signal, OnStopSignal) == SIG_IGN) std::signal(signal, SIG_IGN);
+  }
   StdioSink out(stdout);
   StdioSink err(stderr);
   StdioSource in(stdin);
@@ -40,5 +56,12 @@ int main(int argc, char** argv) {
   ctx.ConsoleOut = &out;
   ctx.ConsoleIn = &in;
   ctx.ConsoleErr = &err;
-  return RunProgram(ctx);
+  ctx.Stop = &stopRequest;
+  const int status = RunProgram(ctx);
+  if (stopRequest.Signal != 0) {
+    std::fflush(stdout);
+    std::signal(stopRequest.Signal, SIG_DFL);
+    std::raise(stopRequest.Signal);
+  }
+  return status;
 }

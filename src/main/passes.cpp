@@ -105,6 +105,7 @@ void ShowProgress(Context& ctx) {
 
 void RunLines(Context& ctx) {
   while (!InputAtEnd(ctx)) {
+    if (ctx.Stop != nullptr && ctx.Stop->Signal != 0) throw StopRun{};
     ctx.WorkLine.clear();
     ctx.Source.clear();
     ctx.Dest.clear();
@@ -150,6 +151,8 @@ void RewindInput(Context& ctx) {
 }
 
 void RunPasses(Context& ctx) {
+  // From here on the output is written: an interrupt stops the run between two lines.
+  if (ctx.Stop != nullptr) ctx.Stop->Deferred = 1;
   if (!ctx.OnePassMode) CheckImageSize(ctx);
   while (true) {
     ResetPass(ctx);

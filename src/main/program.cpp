@@ -10,6 +10,7 @@ void ReleaseFiles(Context& ctx) {
   CloseInput(ctx);
   if (ctx.OutFile.Handle != nullptr) {
     ctx.OutFile.Used = 0;
+    CutOutput(ctx);
     std::fclose(ctx.OutFile.Handle);
     ctx.OutFile.Handle = nullptr;
   }
@@ -36,6 +37,8 @@ int RunProgram(Context& ctx) {
       RunPasses(ctx);
     } catch (const FatalExit& fatal) {
       status = fatal.Code;
+    } catch (const StopRun&) {
+      status = 128 + ctx.Stop->Signal;  // the files are closed below; the caller ends by the signal
     } catch (const std::bad_alloc&) {
       // Memory ran out outside the node allocation (a string or an index): the same end.
       try {
