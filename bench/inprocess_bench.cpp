@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "context/context.h"
@@ -15,8 +16,17 @@
 #include "main/passes.h"
 
 namespace {
+// The images' folder, removed when the benchmark ends.
+struct ImageFolder {
+  std::filesystem::path Path;
+  ~ImageFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(Path, ec);
+  }
+};
+
 std::filesystem::path Folder() {
-  static const std::filesystem::path folder = [] {
+  static const ImageFolder folder{[] {
     auto dir = std::filesystem::temp_directory_path() / ("quendorax-bench-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir);
     std::mt19937 rng(6502);
@@ -32,8 +42,8 @@ std::filesystem::path Folder() {
     }
     std::ofstream(dir / "JUMPS.BIN", std::ios::binary).write(jumps.data(), static_cast<std::streamsize>(jumps.size()));
     return dir;
-  }();
-  return folder;
+  }()};
+  return folder.Path;
 }
 
 void WholeRun(benchmark::State& state, const char* image, const char* answers) {
