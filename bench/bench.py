@@ -15,6 +15,17 @@ import images  # noqa: E402
 REPEAT = int(os.environ.get("BENCH_REPEAT", "31"))
 
 
+def run_once(commands, folders):
+    """Runs each command once in its folder, untimed."""
+    previous = os.getcwd()
+    try:
+        for i, cmd in enumerate(commands):
+            os.chdir(folders[i])
+            subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    finally:
+        os.chdir(previous)
+
+
 def medians_ms(commands, folders):
     """The median wall time of each command, from start to reaping, each run in its own folder
     so that every run replaces the output of the same command's previous run. The commands
@@ -56,17 +67,25 @@ def main():
             open(f"{folder}/RANDOM.BIN", "wb").write(images.random_image(65536, 6502))
             open(f"{folder}/PROGRAM.BIN", "wb").write(images.program_image(65536, 0, 740))
             open(f"{folder}/JUMPS.BIN", "wb").write(images.jumps_image(65536, 0))
-        os.sync()  # the new images go to disk now, not in the middle of the timed runs
-        print(f"median wall time of {REPEAT} runs, milliseconds")
-        print(f"{'image':10} {'variant':8} " + " ".join(f"{m:>16}" for m, _ in modes) + f" {'da65':>10}")
+        rows = []
         for image in ("RANDOM", "PROGRAM", "JUMPS"):
             for variant, cpu in (("0", "6502"), ("C", "65c02")):
                 commands = [[program, image, f"/C:{variant},0,{answers}"] for _, answers in modes]
                 if da65:
                     commands.append([da65, "--cpu", cpu, "--start-addr", "0", f"{image}.BIN", "-o", "da65.s"])
-                row = medians_ms(commands, folders)
-                ref = row.pop() if da65 else "-"
-                print(f"{image:10} {variant:8} " + " ".join(f"{t:>16}" for t in row) + f" {ref:>10}")
+                rows.append((image, variant, commands))
+        # Every output file made once and on disk before any run is timed, so that the first row
+        # meets the same files and the same disk activity as the others.
+        for _, _, commands in rows:
+            run_once(commands, folders)
+        os.sync()
+        print(f"median wall time of {REPEAT} runs, milliseconds")
+        print(f"{'image':10} {'variant':8} " + " ".join(f"{m:>16}" for m, _ in modes) + f" {'da65':>10} {'detect/da65':>12}")
+        for image, variant, commands in rows:
+            row = medians_ms(commands, folders)
+            ref = row.pop() if da65 else "-"
+            ratio = f"{float(row[-1].split()[0]) / float(ref):.2f}" if da65 else "-"
+            print(f"{image:10} {variant:8} " + " ".join(f"{t:>16}" for t in row) + f" {ref:>10} {ratio:>12}")
         # A 16 MiB image in one-pass mode: time and peak memory.
         with open(f"{work}/BIG.BIN", "wb") as f:
             f.write(os.urandom(16 * 1024 * 1024))
