@@ -1,6 +1,7 @@
 // The run state of one disassembly: every procedure works on a Context passed by reference.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -94,18 +95,23 @@ inline NodeLink& NodeLink::operator=(SymbolNode* node) {
 // The room holds every node a run can make: at most three symbols for each line of each pass.
 class NodeStore {
  public:
-  static constexpr size_t Capacity = size_t{1} << 19;
+  static constexpr size_t MaxCapacity = size_t{1} << 19;  // two passes over 64 KiB of one-byte lines
 
   NodeStore() = default;
   NodeStore(const NodeStore&) = delete;
   NodeStore& operator=(const NodeStore&) = delete;
   ~NodeStore() {
-    if (nodes_ != nullptr) std::allocator<SymbolNode>().deallocate(nodes_, Capacity);
+    if (nodes_ != nullptr) std::allocator<SymbolNode>().deallocate(nodes_, capacity_);
   }
 
+  // Room for n nodes, when it is known before the first node is made (a small image needs
+  // little, and a checker such as AddressSanitizer pays for all the room).
+  void Reserve(size_t n) {
+    if (nodes_ == nullptr) capacity_ = std::clamp<size_t>(n, 64, MaxCapacity);
+  }
   SymbolNode& emplace_back() {
-    if (nodes_ == nullptr) nodes_ = std::allocator<SymbolNode>().allocate(Capacity);
-    if (size_ == Capacity) throw std::bad_alloc();
+    if (nodes_ == nullptr) nodes_ = std::allocator<SymbolNode>().allocate(capacity_);
+    if (size_ == capacity_) throw std::bad_alloc();
     return *std::construct_at(nodes_ + size_++);
   }
   size_t size() const { return size_; }
@@ -116,6 +122,7 @@ class NodeStore {
 
  private:
   SymbolNode* nodes_ = nullptr;
+  size_t capacity_ = MaxCapacity;
   size_t size_ = 0;
 };
 

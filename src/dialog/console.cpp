@@ -75,7 +75,8 @@ void OutLine(Context& ctx, std::string_view text) {
 }
 
 bool StdioSink::Write(std::string_view text) {
-  return text.empty() || (std::fwrite(text.data(), 1, text.size(), file_) == text.size() && !std::ferror(file_));
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) return false;
+  return !std::ferror(file_);
 }
 
 bool StdioSink::Flush() { return std::fflush(file_) == 0 && !std::ferror(file_); }
