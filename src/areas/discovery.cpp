@@ -41,7 +41,7 @@ class IndexSet {
     ++w;
     for (size_t s = w / 64; s < summary_.size(); ++s) {
       uint64_t bits = summary_[s];
-      if (s == w / 64) bits &= (w % 64 == 0) ? ~uint64_t{0} : (~uint64_t{0} << (w % 64));
+      if (s == w / 64) bits &= ~uint64_t{0} << (w % 64);
       if (bits != 0) {
         const size_t word = s * 64 + static_cast<size_t>(std::countr_zero(bits));
         return word * 64 + static_cast<size_t>(std::countr_zero(words_[word]));
