@@ -25,11 +25,12 @@ void HoldClosedStandardStreams() {
   }
 }
 // Interrupts while the output is written are left to the run, which ends between two lines
-// with the output cut to what it wrote; at any other time they act at once, as usual.
+// with the output cut to what it wrote; at any other time they act at once, as usual. A second
+// one acts at once too: a run that waits for a pipe to deliver reaches no next line.
 StopRequest stopRequest;
 
 extern "C" void OnStopSignal(int signal) {
-  if (stopRequest.Deferred == 0) {
+  if (stopRequest.Deferred == 0 || stopRequest.Signal != 0) {
     std::signal(signal, SIG_DFL);
     std::raise(signal);
     return;
