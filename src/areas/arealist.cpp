@@ -1,5 +1,6 @@
 // The area list: program areas in address order, joined and completed with data areas.
 #include <algorithm>
+#include <chrono>
 #include <new>
 
 #include "areas/areas.h"
@@ -30,20 +31,35 @@ void SetAreaEnd(Context& ctx, AreaNode* area, uint32_t end) {
   area->End = end;
 }
 
-AreaNode* NewArea(Context& ctx, uint32_t addr) {
+void ProgressLetters::Drain() {
+  ConsoleWrite(ctx_, std::string_view(letters_.data(), count_));
+  count_ = 0;
+  constexpr auto Interval = std::chrono::milliseconds(20);
+  const auto now = std::chrono::steady_clock::now();
+  if (now - ctx_.LastProgressFlush >= Interval) {
+    ConsoleFlush(ctx_);
+    ctx_.LastProgressFlush = now;
+  }
+}
+
+AreaNode* AllocateArea(Context& ctx, uint32_t addr) {
   AreaNode* node = nullptr;
-  try {
-    if (!ctx.FreeAreas.empty()) {
-      node = ctx.FreeAreas.back();
-      ctx.FreeAreas.pop_back();
-    } else {
-      node = &ctx.AreaStore.emplace_back();
-    }
-  } catch (const std::bad_alloc&) {
-    Fatal(ctx, 3);
+  if (!ctx.FreeAreas.empty()) {
+    node = ctx.FreeAreas.back();
+    ctx.FreeAreas.pop_back();
+  } else {
+    node = &ctx.AreaStore.emplace_back();
   }
   *node = AreaNode{nullptr, addr, addr, true};
   return node;
+}
+
+AreaNode* NewArea(Context& ctx, uint32_t addr) {
+  try {
+    return AllocateArea(ctx, addr);
+  } catch (const std::bad_alloc&) {
+    Fatal(ctx, 3);
+  }
 }
 
 bool FindArea(const Context& ctx, uint32_t addr) {
@@ -59,7 +75,7 @@ AreaNode* InsertArea(Context& ctx, uint32_t addr) {
     // The walk below stops after the last area that starts at or below addr.
     AreaIndex& index = *ctx.AreaIdx;
     AreaNode* prev = *index.LastAtStart.Find(static_cast<uint32_t>(index.Starts.Below(addr + 1)));
-    AreaNode* node = NewArea(ctx, addr);
+    AreaNode* node = AllocateArea(ctx, addr);
     node->Next = prev->Next;
     prev->Next = node;
     IndexStart(index, node);
@@ -69,12 +85,12 @@ AreaNode* InsertArea(Context& ctx, uint32_t addr) {
   while (true) {
     AreaNode* cur = prev->Next;
     if (cur == nullptr) {
-      AreaNode* node = NewArea(ctx, addr);
+      AreaNode* node = AllocateArea(ctx, addr);
       prev->Next = node;
       return node;
     }
     if (addr >= prev->End && addr < cur->Start) {
-      AreaNode* node = NewArea(ctx, addr);
+      AreaNode* node = AllocateArea(ctx, addr);
       node->Next = cur;
       prev->Next = node;
       return node;
@@ -86,11 +102,12 @@ AreaNode* InsertArea(Context& ctx, uint32_t addr) {
 void MergeAreas(Context& ctx) {
   ConsoleWrite(ctx, "\r\n");
   ConsoleWrite(ctx, "Make Program areas contiguous: ");
+  ProgressLetters letters(ctx);
   AreaNode* prev = ctx.AreaHead;
   while (prev->Next != nullptr) {
     AreaNode* cur = prev->Next;
     if (prev->End >= cur->Start) {
-      ConsoleWrite(ctx, ".");
+      letters.Put('.');
       prev->End = std::max(prev->End, cur->End);
       prev->Next = cur->Next;
       FreeArea(ctx, cur);
@@ -99,30 +116,32 @@ void MergeAreas(Context& ctx) {
       prev = cur;
     }
   }
+  letters.Drain();
   ConsoleWrite(ctx, "\r\n");
   ConsoleWrite(ctx, "Add Data areas: ");
-  prev = ctx.AreaHead;
-  while (true) {
+  // A data area between prev and the area after it, up to end.
+  const auto addData = [&](AreaNode* prev, uint32_t end) {
+    letters.Put('D');
+    AreaNode* data = nullptr;
+    try {
+      data = AllocateArea(ctx, prev->End);
+    } catch (const std::bad_alloc&) {
+      letters.Drain();
+      Fatal(ctx, 3);
+    }
+    data->End = end;
+    data->IsProgram = false;
+    data->Next = prev->Next;
+    prev->Next = data;
+  };
+  for (prev = ctx.AreaHead;; prev = prev->Next) {
     AreaNode* cur = prev->Next;
     if (cur == nullptr) {
-      if (prev->End < ctx.EndAddress) {
-        ConsoleWrite(ctx, "D");
-        AreaNode* data = NewArea(ctx, prev->End);
-        data->End = ctx.EndAddress;
-        data->IsProgram = false;
-        prev->Next = data;
-      }
+      if (prev->End < ctx.EndAddress) addData(prev, ctx.EndAddress);
       break;
     }
-    if (prev->End < cur->Start) {
-      ConsoleWrite(ctx, "D");
-      AreaNode* data = NewArea(ctx, prev->End);
-      data->End = cur->Start;
-      data->IsProgram = false;
-      data->Next = cur;
-      prev->Next = data;
-    }
-    prev = prev->Next;
+    if (prev->End < cur->Start) addData(prev, cur->Start);
   }
+  letters.Drain();
   ConsoleFlush(ctx);
 }

@@ -1,12 +1,35 @@
 // Areas and data: the area list, program-area discovery and data directives.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "context/context.h"
 
+// Progress letters of the discovery, handed to the console in batches: a console call for
+// every letter cost more than the tracing itself. Waiting letters must be drained before
+// anything else may write to the console, such as a fatal error.
+class ProgressLetters {
+ public:
+  explicit ProgressLetters(Context& ctx) : ctx_(ctx) {}
+  void Put(char letter) {
+    letters_[count_++] = letter;
+    if (count_ == letters_.size()) Drain();
+  }
+  // Hands the waiting letters to the console, and shows them when the last showing was a
+  // while ago, as the pass loop does with its stars.
+  void Drain();
+
+ private:
+  Context& ctx_;
+  std::array<char, 512> letters_{};
+  size_t count_ = 0;
+};
+
 // Area list.
 AreaNode* NewArea(Context& ctx, uint32_t addr);
+// NewArea without the fatal error: std::bad_alloc when memory runs out.
+AreaNode* AllocateArea(Context& ctx, uint32_t addr);
 bool FindArea(const Context& ctx, uint32_t addr);
 AreaNode* InsertArea(Context& ctx, uint32_t addr);
 void MergeAreas(Context& ctx);

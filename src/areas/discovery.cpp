@@ -59,14 +59,19 @@ class IndexSet {
 // The events of the address list in the order the tracing takes them. The list does not
 // change while the areas are traced, so the order is fixed once: jumps by (line, list
 // position) with traced ones skipped, flow ends by their line with the best (value, list
-// position) of every suffix. Nodes are kept by number: twelve bytes an event, since every
-// fresh page costs more than the sorting.
+// position) of every suffix. An event is one word, its key (a line or a value) above its
+// list position above its node number, so that words compare as (key, position): every
+// fresh page of events costs more than sorting them.
 struct EventOrder {
-  struct Event {
-    uint32_t Key;
-    uint32_t Position;
-    uint32_t Number;
-  };
+  using Event = uint64_t;
+  static constexpr int NumberBits = 20;  // node numbers and positions stay below 2^20
+  static constexpr uint64_t NumberMask = (uint64_t{1} << NumberBits) - 1;
+  static Event Make(uint32_t key, uint32_t position, uint32_t number) {
+    return (uint64_t{key} << (2 * NumberBits)) | (uint64_t{position} << NumberBits) | number;
+  }
+  static uint32_t KeyOf(Event e) { return static_cast<uint32_t>(e >> (2 * NumberBits)); }
+  static uint32_t PositionOf(Event e) { return static_cast<uint32_t>((e >> NumberBits) & NumberMask); }
+
   struct End {
     uint32_t RefLine;
     Event Best;  // the best (value, position) of the ends from here on
@@ -77,9 +82,8 @@ struct EventOrder {
   std::vector<Event> IrregularEnds;  // flow ends whose value lies below their line
   const Context& Owner;
 
-  static bool Before(const Event& a, const Event& b) { return a.Key != b.Key ? a.Key < b.Key : a.Position < b.Position; }
-
   explicit EventOrder(const Context& ctx) : Owner(ctx) {
+    static_assert(NodeStore::MaxCapacity < (size_t{1} << NumberBits));
     // Room for every node at once: untouched room costs nothing, regrowing costs fresh pages.
     Jumps.reserve(ctx.SymbolStore.size());
     Ends.reserve(ctx.SymbolStore.size());
@@ -87,34 +91,32 @@ struct EventOrder {
     for (SymbolNode* n = ctx.SymbolHeads[ClassAddress]->Next; n != nullptr; n = n->Next, ++position) {
       const uint32_t number = ctx.SymbolStore.NumberOf(n);
       if (IsEnd(n)) {
-        const Event self{n->Value, position, number};
+        const Event self = Make(n->Value, position, number);
         if (n->Value >= n->RefLine) {
           Ends.push_back({n->RefLine, self});
         } else {
           IrregularEnds.push_back(self);
         }
       } else if (IsJump(n)) {
-        Jumps.push_back({n->RefLine, position, number});
+        Jumps.push_back(Make(n->RefLine, position, number));
       }
     }
-    std::sort(Jumps.begin(), Jumps.end(), Before);
+    std::sort(Jumps.begin(), Jumps.end());
     Untraced = IndexSet(Jumps.size());
     for (size_t i = 0; i < Jumps.size(); ++i) {
       if (TestBit(NodeOf(Jumps[i])->Marks, 4)) Untraced.Erase(i);
     }
     std::sort(Ends.begin(), Ends.end(), [](const End& a, const End& b) {
-      return a.RefLine != b.RefLine ? a.RefLine < b.RefLine : a.Best.Position < b.Best.Position;
+      return a.RefLine != b.RefLine ? a.RefLine < b.RefLine : PositionOf(a.Best) < PositionOf(b.Best);
     });
-    for (size_t i = Ends.size(); i-- > 1;) {
-      if (Before(Ends[i].Best, Ends[i - 1].Best)) Ends[i - 1].Best = Ends[i].Best;
-    }
+    for (size_t i = Ends.size(); i-- > 1;) Ends[i - 1].Best = std::min(Ends[i - 1].Best, Ends[i].Best);
   }
 
-  SymbolNode* NodeOf(const Event& e) const { return const_cast<SymbolNode*>(&Owner.SymbolStore[e.Number - 1]); }
+  SymbolNode* NodeOf(Event e) const { return const_cast<SymbolNode*>(&Owner.SymbolStore[(e & NumberMask) - 1]); }
 
   // The untraced jump with the lowest (line, position) at or after t.
   const Event* BestJump(uint32_t t, size_t& index) const {
-    auto it = std::lower_bound(Jumps.begin(), Jumps.end(), t, [](const Event& e, uint32_t v) { return e.Key < v; });
+    auto it = std::lower_bound(Jumps.begin(), Jumps.end(), Make(t, 0, 0));
     index = Untraced.FirstFrom(static_cast<size_t>(it - Jumps.begin()));
     return index < Jumps.size() ? &Jumps[index] : nullptr;
   }
@@ -125,7 +127,7 @@ struct EventOrder {
     auto it = std::lower_bound(Ends.begin(), Ends.end(), t, [](const End& e, uint32_t v) { return e.RefLine < v; });
     if (it != Ends.end()) best = &it->Best;
     for (const Event& e : IrregularEnds) {
-      if (NodeOf(e)->RefLine >= t && e.Key >= t && (best == nullptr || Before(e, *best))) best = &e;
+      if (NodeOf(e)->RefLine >= t && KeyOf(e) >= t && (best == nullptr || e < *best)) best = &e;
     }
     return best;
   }
@@ -154,12 +156,12 @@ SymbolNode* PickIndexed(Context& ctx, EventOrder& events, uint32_t t) {
     const EventOrder::Event* jump = events.BestJump(t, jumpIndex);
     const EventOrder::Event* end = events.BestEnd(t);
     if (jump == nullptr && end == nullptr) return nullptr;
-    const bool jumpWins = end == nullptr || (jump != nullptr && EventOrder::Before(*jump, *end));
+    const bool jumpWins = end == nullptr || (jump != nullptr && *jump < *end);
     SymbolNode* best = events.NodeOf(jumpWins ? *jump : *end);
     SetBit(best->Marks, 4);
     if (!jumpWins) return best;
     events.Untraced.Erase(jumpIndex);
-    if (end != nullptr && best->RefLine == end->Key && !SomeJumpInRun(ctx, best->RefLine)) continue;
+    if (end != nullptr && best->RefLine == EventOrder::KeyOf(*end) && !SomeJumpInRun(ctx, best->RefLine)) continue;
     return best;
   }
 }
@@ -208,11 +210,46 @@ SymbolNode* PickBranch(Context& ctx, const Trace& trace) {
   }
 }
 
-void PopBranch(Context& ctx, Trace& trace) {
-  ConsoleWrite(ctx, "b");
+void PopBranch(Context& ctx, Trace& trace, ProgressLetters& letters) {
+  letters.Put('b');
   trace.TraceAddr = trace.BranchStack[trace.StackDepth].ReturnAddr;
   ctx.CurArea = trace.BranchStack[trace.StackDepth].Area;
   --trace.StackDepth;
+}
+
+// The tracing itself; its letters go to `letters`.
+void TraceAreas(Context& ctx, Trace& trace, ProgressLetters& letters) {
+  while (true) {
+    SymbolNode* node = PickBranch(ctx, trace);
+    if (node == nullptr) {
+      letters.Put('T');
+      if (trace.StackDepth == 0) break;
+      PopBranch(ctx, trace, letters);
+    } else if (IsEnd(node)) {
+      letters.Put('E');
+      SetAreaEnd(ctx, ctx.CurArea, node->Value);
+      if (trace.StackDepth == 0) break;
+      PopBranch(ctx, trace, letters);
+    } else {
+      letters.Put('J');
+      trace.TraceAddr = node->RefLine;
+      SetAreaEnd(ctx, ctx.CurArea, trace.TraceAddr);
+      ++trace.StackDepth;
+      if (trace.StackDepth > BranchStackSize) {
+        letters.Drain();
+        Fatal(ctx, 6);
+      }
+      letters.Put('s');
+      trace.BranchStack[trace.StackDepth] = BranchEntry{trace.TraceAddr, ctx.CurArea};
+      const uint32_t target = node->Value;
+      trace.TraceAddr = target;
+      if (target >= ctx.StartAddress && target < ctx.EndAddress && !FindArea(ctx, target)) {
+        ctx.CurArea = InsertArea(ctx, target);
+      } else {
+        PopBranch(ctx, trace, letters);
+      }
+    }
+  }
 }
 }  // namespace
 
@@ -227,34 +264,15 @@ void FindProgramAreas(Context& ctx) {
     trace.Events = std::make_unique<EventOrder>(ctx);
     StartAreaIndex(ctx);
   }
-  while (true) {
-    SymbolNode* node = PickBranch(ctx, trace);
-    if (node == nullptr) {
-      ConsoleWrite(ctx, "T");
-      if (trace.StackDepth == 0) break;
-      PopBranch(ctx, trace);
-    } else if (IsEnd(node)) {
-      ConsoleWrite(ctx, "E");
-      SetAreaEnd(ctx, ctx.CurArea, node->Value);
-      if (trace.StackDepth == 0) break;
-      PopBranch(ctx, trace);
-    } else {
-      ConsoleWrite(ctx, "J");
-      trace.TraceAddr = node->RefLine;
-      SetAreaEnd(ctx, ctx.CurArea, trace.TraceAddr);
-      ++trace.StackDepth;
-      if (trace.StackDepth > BranchStackSize) Fatal(ctx, 6);
-      ConsoleWrite(ctx, "s");
-      trace.BranchStack[trace.StackDepth] = BranchEntry{trace.TraceAddr, ctx.CurArea};
-      const uint32_t target = node->Value;
-      trace.TraceAddr = target;
-      if (target >= ctx.StartAddress && target < ctx.EndAddress && !FindArea(ctx, target)) {
-        ctx.CurArea = InsertArea(ctx, target);
-      } else {
-        PopBranch(ctx, trace);
-      }
-    }
+  ProgressLetters letters(ctx);
+  try {
+    TraceAreas(ctx, trace, letters);
+  } catch (const std::bad_alloc&) {
+    // The letters so far show before the message, as they would have without the batches.
+    letters.Drain();
+    Fatal(ctx, 3);
   }
+  letters.Drain();
   EndAreaIndex(ctx);
   MergeAreas(ctx);
   ctx.CurArea = ctx.AreaHead;
