@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "dialog/dialog.h"
 #include "main/passes.h"
+#include "main/usage.h"
 
 namespace {
 // A standard stream that was closed keeps its descriptor taken: otherwise the image or the
@@ -52,6 +55,9 @@ int main(int argc, char** argv) {
   StdioSink out(stdout);
   StdioSink err(stderr);
   StdioSource in(stdin);
+  // A request for help or the version, as the whole command line, is answered instead of a run.
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (const std::string_view text = RequestedText(args); !text.empty()) return ShowRequestedText(text, out, err);
   Context ctx;
   ctx.Args.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
   ctx.ConsoleOut = &out;
