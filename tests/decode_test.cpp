@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "decode/patterns.h"
 #include "test_support.h"
 
 namespace {
@@ -127,27 +128,16 @@ TEST(ByteReader, CountsRealBytesAndSuppliesZeroAtTheEnd) {
   EXPECT_EQ(ctx.LineBytes[2], 0x33);
 }
 
-TEST(ByteReader, ReadWordIsLowByteFirstAndCompletesAMissingHighByteWithZero) {
-  {
-    TestRun run;
-    Prepare(run, {'0', false}, false, 0x1000, {0x34, 0x12});
-    ReadWord(run.ctx);
-    EXPECT_EQ(run.ctx.WordValue, 0x1234);
-    EXPECT_EQ(run.ctx.LineByteCount, 2);
-    EXPECT_EQ(run.ctx.Pc, 0x1002u);
-  }
-  {
-    TestRun run;
-    Prepare(run, {'0', false}, false, 0x1000, {0x34});
-    run.ctx.WordValue = 0xFFFF;
-    ReadWord(run.ctx);
-    EXPECT_EQ(run.ctx.WordValue, 0x0034);
-    EXPECT_EQ(run.ctx.LineByteCount, 1);
-    EXPECT_EQ(run.ctx.Pc, 0x1001u);
-  }
+TEST(DecodeOperands, WordIsLowByteFirstAndAMissingHighByteIsZero) {
+  const Instruction whole = Decode(Variant::R6502, 0x1000, {0xAD, 0x34, 0x12}, 3);
+  EXPECT_EQ(whole.Refs[0].Value, 0x1234);
+  EXPECT_EQ(whole.BytesRead, 3);
+  const Instruction cut = Decode(Variant::R6502, 0x1000, {0xAD, 0x34, 0x99}, 2);
+  EXPECT_EQ(cut.Refs[0].Value, 0x0034);
+  EXPECT_EQ(cut.BytesRead, 2);
 }
 
-TEST(ByteReader, RelativeTargetIsSignedDisplacementFromTheNextByteInBothModes) {
+TEST(DecodeOperands, RelativeTargetIsSignedDisplacementFromTheNextByte) {
   struct Case {
     uint16_t address;  // of the displacement byte
     uint8_t displacement;
@@ -156,32 +146,25 @@ TEST(ByteReader, RelativeTargetIsSignedDisplacementFromTheNextByteInBothModes) {
   const Case cases[] = {
       {0x1001, 0xFE, 0x1000}, {0x1001, 0x80, 0x0F82}, {0x1001, 0x7F, 0x1081}, {0x1001, 0x00, 0x1002},
       {0xFFF8, 0x10, 0x0009}, {0x0005, 0xF0, 0xFFF6}, {0xFFFF, 0x05, 0x0005}, {0xFFFF, 0xFE, 0xFFFE},
+      {0x0000, 0x02, 0x0003},  // the branch opcode at 16'FFFF
   };
-  for (bool onePass : {false, true}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << (onePass ? "one-pass " : "two-pass ") << std::hex << c.address << " +"
-                                      << int(c.displacement));
-      TestRun run;
-      Prepare(run, {'0', false}, onePass, c.address, {c.displacement});
-      ReadRelative(run.ctx);
-      EXPECT_EQ(run.ctx.WordValue, c.target);
-      EXPECT_EQ(run.ctx.LineByteCount, 1);
-      // One-pass mode wraps the address; two passes go on past 16'FFFF to 16'10000.
-      const uint32_t next = onePass ? (c.address + 1u) & 0xFFFF : c.address + 1u;
-      EXPECT_EQ(run.ctx.Pc, next);
-    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.address << " +" << int(c.displacement));
+    const uint32_t opcodeAt = (c.address + 0xFFFFu) & 0xFFFF;
+    const Instruction ins = Decode(Variant::R6502, opcodeAt, {0xD0, c.displacement, 0}, 2);
+    EXPECT_EQ(ins.Target, c.target);
+    EXPECT_EQ(ins.Refs[0].Value, c.target);
   }
 }
 
-TEST(ByteReader, RelativeAtTheEndOfTheImageTargetsPcAndCountsNothing) {
-  TestRun run;
-  Prepare(run, {'0', false}, false, 0x1000, {0x80});
-  ReadByte(run.ctx);
-  run.ctx.LineByteCount = 0;
-  ReadRelative(run.ctx);
-  EXPECT_EQ(run.ctx.WordValue, 0x1001);
-  EXPECT_EQ(run.ctx.Pc, 0x1001u);
-  EXPECT_EQ(run.ctx.LineByteCount, 0);
+TEST(DecodeOperands, RelativeAtTheEndOfTheImageTargetsTheNextAddress) {
+  const Instruction branch = Decode(Variant::R6502, 0x1000, {0xD0, 0x40, 0}, 1);
+  EXPECT_EQ(branch.Target, 0x1001);
+  EXPECT_EQ(branch.BytesRead, 1);
+  // A bit branch cut after its zero-page byte counts from that byte.
+  const Instruction bit = Decode(Variant::R65C02, 0x2000, {0x8F, 0x12, 0x40}, 2);
+  EXPECT_EQ(bit.Target, 0x2002);
+  EXPECT_EQ(bit.BytesRead, 2);
 }
 
 TEST(ByteReader, OnePassAddressWrapsFromFFFFToZero) {
@@ -216,18 +199,14 @@ TEST(OpcodeClass, OpcodesFittingTwoPairsTakeTheEarlierOne) {
       {0x96, 32}, {0xB6, 33}, {0x85, 7},  {0x95, 30}, {0x86, 9},  {0x8E, 21}, {0xA6, 10}, {0xAE, 22},
       {0x89, 14}, {0x8D, 19}, {0x91, 26}, {0x92, 28}, {0x99, 37}, {0x9D, 40}, {0x4C, 54}, {0x20, 46},
   };
-  TestRun run;
-  InitPatterns(run.ctx);
   for (const auto& [opcode, cls] : cases) {
-    EXPECT_EQ(ClassifyOpcode(run.ctx, static_cast<uint8_t>(opcode)), cls) << "opcode " << Hex2(opcode);
+    EXPECT_EQ(PatternIndexOf(static_cast<uint8_t>(opcode)), cls) << "opcode " << Hex2(opcode);
   }
 }
 
 TEST(OpcodeClass, BitFamiliesTakeAllSixteenAndOnlySixOpcodesReachTheLastClass) {
-  TestRun run;
-  InitPatterns(run.ctx);
   std::map<int, std::set<int>> members;
-  for (int op = 0; op < 256; ++op) members[ClassifyOpcode(run.ctx, static_cast<uint8_t>(op))].insert(op);
+  for (int op = 0; op < 256; ++op) members[PatternIndexOf(static_cast<uint8_t>(op))].insert(op);
   EXPECT_EQ(members[3], Opcodes("x3"));
   EXPECT_EQ(members[12], Opcodes("x7"));
   EXPECT_EQ(members[17], Opcodes("xB"));
@@ -256,10 +235,8 @@ TEST(OpcodeClass, EveryOpcodeLandsInTheClassThatListsIt) {
     }
   }
   ASSERT_EQ(expected.size(), 256u);
-  TestRun run;
-  InitPatterns(run.ctx);
   for (const auto& [op, cls] : expected) {
-    EXPECT_EQ(ClassifyOpcode(run.ctx, static_cast<uint8_t>(op)), cls) << "opcode " << Hex2(op);
+    EXPECT_EQ(PatternIndexOf(static_cast<uint8_t>(op)), cls) << "opcode " << Hex2(op);
   }
 }
 
@@ -527,11 +504,11 @@ TEST(Decoder, DefinesOperandSymbolsInByteOrderAndFlowEndsLast) {
   }
 }
 
-TEST(Decoder, SpecialPageCallLeavesItsTargetInWordValue) {
+TEST(Decoder, SpecialPageCallTargetsThePageAtTheTopOfMemory) {
   TestRun run;
   Prepare(run, {'M', false}, false, 0x1000, {0x22, 0x80});
   EXPECT_EQ(DecodeOne(run), "\tCALL\tSP^A_FF80");
-  EXPECT_EQ(run.ctx.WordValue, 0xFF80);
+  EXPECT_EQ(Decode(Variant::Melps740, 0x1000, {0x22, 0x80, 0}).Target, 0xFF80);
   EXPECT_EQ(run.ctx.Pc, 0x1002u);
 }
 

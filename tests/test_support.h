@@ -64,7 +64,6 @@ struct TestRun {
 
   // The variant of the setup dialog by its answer key ('0', 'C', 'S', 'M').
   void Variant(char key, bool mulDiv = false) {
-    InitPatterns(ctx);
     ctx.ExtOps = key == 'C' || key == 'S';
     ctx.BitOps = key == 'C';
     ctx.Melps = key == 'M';

@@ -133,12 +133,6 @@ struct AreaNode {
   bool IsProgram = true;
 };
 
-struct Pattern {
-  uint8_t Mask = 0;
-  uint8_t Match = 0;
-};
-constexpr int PatternCount = 68;
-
 // Thrown by Fatal: unwinds to the entry point, which closes the files.
 struct FatalExit {
   int Code;
@@ -246,8 +240,6 @@ struct Context {
   uint32_t EndAddress = 0;
   uint32_t ImageSize = 0;  // bytes, when known before pass 1: sizes the indexes
   uint16_t ByteValue = 0;
-  uint16_t WordValue = 0;
-  uint16_t Opcode = 0;
   std::array<uint8_t, 8> LineBytes{};
   int LineByteCount = 0;
 
@@ -257,7 +249,6 @@ struct Context {
   bool OnePassMode = false;
   bool DisassembleAll = false;
   bool PassTwo = false;
-  bool TextUnused = false;  // pass 1 of the pass loop: no line text is ever written
   bool ExtOps = false;
   bool BitOps = false;
   bool Melps = false;
@@ -276,8 +267,6 @@ struct Context {
   // Tables.
   std::array<std::string, 11> AnswerTable;  // entries 1 to 10
   std::string CurrentAnswer;
-  std::array<Pattern, PatternCount + 1> PatternTable{};  // entries 1 to 68
-  std::array<uint8_t, 256> PatternClass{};              // the class of every opcode, found once
 
   // List anchors.
   std::array<SymbolNode*, SymbolClassCount> SymbolHeads{};

@@ -24,15 +24,3 @@ bool ReadByteSlow(Context& ctx) {
   if (!ctx.OnePassMode && ctx.Pc >= AddressLimit) Fatal(ctx, 8);
   return true;
 }
-
-void ReadWord(Context& ctx) {
-  ReadByte(ctx);
-  ctx.WordValue = ctx.ByteValue;
-  ReadByte(ctx);
-  ctx.WordValue = static_cast<uint16_t>(ctx.WordValue + ctx.ByteValue * 256);
-}
-
-void ReadRelative(Context& ctx) {
-  ReadByte(ctx);
-  ctx.WordValue = static_cast<uint16_t>((ctx.ByteValue > 127 ? 0xFF00 : 0) + ctx.Pc + ctx.ByteValue);
-}

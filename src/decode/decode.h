@@ -1,10 +1,11 @@
-// Instruction decoding: byte reader, pattern table, names, operand formats, decoder.
+// Instruction decoding in the passes: the byte reader, and the decoder that reads one
+// instruction, enters its symbols and fills the line fields.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "context/context.h"
+#include "decode/instruction.h"
 
 // Byte reader.
 bool RefillInput(Context& ctx);  // false at the end of the image
@@ -26,36 +27,14 @@ inline void ReadByte(Context& ctx) {
   // Only one-pass mode wraps: a two-pass image never passes 16'FFFF, so its end can be 16'10000.
   ctx.Pc = ctx.OnePassMode ? ((ctx.Pc + 1) & 0xFFFF) : ctx.Pc + 1;
 }
-void ReadWord(Context& ctx);
-void ReadRelative(Context& ctx);
 
-// Pattern table.
-void InitPatterns(Context& ctx);
-int ClassifyOpcode(const Context& ctx, uint8_t opcode);
-
-// Names.
-const char* OperationName(int code);
-const char* RegisterText(int code);
-void RegisterName(Context& ctx, int code);
-// Pass 1 writes no line, so these texts are left unbuilt there; the check stands inline
-// because the decoder sets them for nearly every instruction.
-void BuildMnemonic(Context& ctx, int code);
-void BuildSourceReg(Context& ctx, int code);
-void BuildDestReg(Context& ctx, int code);
-inline void SetMnemonic(Context& ctx, int code) {
-  if (!ctx.TextUnused) BuildMnemonic(ctx, code);
-}
-inline void SetSourceReg(Context& ctx, int code) {
-  if (!ctx.TextUnused) BuildSourceReg(ctx, code);
-}
-inline void SetDestReg(Context& ctx, int code) {
-  if (!ctx.TextUnused) BuildDestReg(ctx, code);
-}
-
-// Operand formats.
-void FormatOperand(Context& ctx, int mode, LineField& field);
-void EmitDataByte(Context& ctx);
-
-// Decoder.
+// The variant the dialog chose.
+Variant VariantOf(const Context& ctx);
+// Reads the bytes of the instruction at Pc and decodes them.
+Instruction ReadInstruction(Context& ctx);
+// The end of a flow path after the instruction just read.
 void DefineFlowEnd(Context& ctx);
+// Pass 1: one instruction's symbols and flow end, no text.
+void ScanInstruction(Context& ctx);
+// One instruction's symbols, flow end and line fields.
 void DecodeInstruction(Context& ctx);

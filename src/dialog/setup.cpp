@@ -26,7 +26,6 @@ void WriteHeader(Context& ctx) {
 }  // namespace
 
 void SetupDialog(Context& ctx) {
-  InitPatterns(ctx);
   ConsoleLine(ctx, Banner);
   OutLine(ctx, std::string(ctx.ListingMode ? "\t\t\t" : "") + "; " + Banner);
   OutLine(ctx, "");

@@ -74,7 +74,7 @@ void WriteLine(Context& ctx) {
 
 void MakeLine(Context& ctx) {
   if (!ctx.PassTwo) {
-    DecodeInstruction(ctx);
+    ScanInstruction(ctx);
   } else if (ctx.DisassembleAll) {
     EmitLabel(ctx);
     DecodeInstruction(ctx);
@@ -163,9 +163,7 @@ void RunPasses(Context& ctx) {
     } else {
       ConsoleLine(ctx, ctx.PassTwo ? "2nd pass" : "1st pass");
     }
-    ctx.TextUnused = !ctx.PassTwo;
     RunLines(ctx);
-    ctx.TextUnused = false;
     ConsoleWrite(ctx, "\r\n");
     if (ctx.PassTwo) break;
     ctx.EndAddress = ctx.Pc;

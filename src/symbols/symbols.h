@@ -9,6 +9,9 @@
 SymbolNode* NewSymbolNode(Context& ctx);
 void SetBit(uint8_t& flags, int n);
 bool TestBit(uint8_t flags, int n);
+// Finds or creates the symbol and returns it (also left in CurSymbol); names nothing.
+SymbolNode* EnterSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, int symbolClass);
+// EnterSymbol, then its name (or in one-pass mode its number) in SymbolText.
 void DefineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, int symbolClass);
 // The first node of the value in the address list, or nullptr; found through the indexes.
 SymbolNode* FirstAddressNode(Context& ctx, uint32_t value);

@@ -233,13 +233,12 @@ void SetBit(uint8_t& flags, int n) { flags = static_cast<uint8_t>(flags | (1u <<
 
 bool TestBit(uint8_t flags, int n) { return ((flags >> n) & 1u) != 0; }
 
-void DefineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, int symbolClass) {
+SymbolNode* EnterSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, int symbolClass) {
   if (ctx.OnePassMode) {
     SymbolNode* node = ctx.ScratchSymbol;
     *node = SymbolNode{nullptr, value, width, ctx.LineAddress, kind, marks};
     ctx.CurSymbol = node;
-    SymbolName(ctx, symbolClass);
-    return;
+    return node;
   }
   if (symbolClass < 0 || symbolClass >= SymbolClassCount) Fatal(ctx, 1);
   const bool created = ctx.UseIndexes ? FindOrCreateIndexed(ctx, value, width, kind, marks, symbolClass)
@@ -252,5 +251,10 @@ void DefineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uin
     if (TestBit(ctx.CurSymbol->Kind, 1)) SetBit(ctx.CurSymbol->Marks, 1);
     SetBit(ctx.CurSymbol->Marks, 3);
   }
-  if (!ctx.TextUnused) SymbolName(ctx, symbolClass);
+  return ctx.CurSymbol;
+}
+
+void DefineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, int symbolClass) {
+  EnterSymbol(ctx, value, width, kind, marks, symbolClass);
+  SymbolName(ctx, symbolClass);
 }

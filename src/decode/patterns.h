@@ -1,8 +1,16 @@
 // The 68 (mask, match) pairs that sort every opcode into a class; the first fit wins.
-#include "decode/decode.h"
+#pragma once
 
-namespace {
-constexpr Pattern Patterns[PatternCount] = {
+#include <array>
+#include <cstdint>
+
+struct Pattern {
+  uint8_t Mask = 0;
+  uint8_t Match = 0;
+};
+constexpr int PatternCount = 68;
+
+constexpr std::array<Pattern, PatternCount> Patterns = {{
     {0xFF, 0x00}, {0x1F, 0x02}, {0x0F, 0x03}, {0xEF, 0x04}, {0xFF, 0x81},  //  1- 5
     {0x1F, 0x01}, {0xFF, 0x85}, {0x1F, 0x05}, {0xFD, 0x84}, {0xFD, 0xA4},  //  6-10
     {0x1F, 0x06}, {0x0F, 0x07}, {0x9F, 0x08}, {0xFF, 0x89}, {0x1F, 0x09},  // 11-15
@@ -17,16 +25,11 @@ constexpr Pattern Patterns[PatternCount] = {
     {0xFF, 0x6C}, {0xFF, 0x74}, {0xFF, 0x7C}, {0xD7, 0xC4}, {0x5F, 0x5A},  // 56-60
     {0xDF, 0xC8}, {0xFF, 0x88}, {0xFF, 0xCA}, {0xEF, 0x8A}, {0xFD, 0xA8},  // 61-65
     {0xFF, 0xBA}, {0xFF, 0xEA}, {0x00, 0x00},                              // 66-68
-};
-}  // namespace
+}};
 
-void InitPatterns(Context& ctx) {
-  for (int i = 1; i <= PatternCount; ++i) ctx.PatternTable[i] = Patterns[i - 1];
-  for (int b = 0; b < 256; ++b) {
-    int i = 1;
-    while ((b & ctx.PatternTable[i].Mask) != ctx.PatternTable[i].Match) ++i;
-    ctx.PatternClass[b] = static_cast<uint8_t>(i);
-  }
+// The class of an opcode, 1 to 68: the first pair whose mask and match fit it.
+constexpr int PatternIndexOf(uint8_t opcode) {
+  int i = 0;
+  while ((opcode & Patterns[i].Mask) != Patterns[i].Match) ++i;
+  return i + 1;
 }
-
-int ClassifyOpcode(const Context& ctx, uint8_t opcode) { return ctx.PatternClass[opcode]; }
