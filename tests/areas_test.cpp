@@ -22,26 +22,27 @@ std::string Hex(uint32_t v) {
 // The area list as "P1000-1010" / "D1010-1020".
 std::vector<std::string> Areas(const Context& ctx) {
   std::vector<std::string> out;
-  for (const AreaNode* a = ctx.AreaHead; a != nullptr; a = a->Next)
-    out.push_back((a->IsProgram ? "P" : "D") + Hex(a->Start) + "-" + Hex(a->End));
+  for (const AreaNode& a : *ctx.Areas) out.push_back((a.IsProgram ? "P" : "D") + Hex(a.Start) + "-" + Hex(a.End));
   return out;
 }
 
-// Program areas in list order, as the discovery leaves them before the merge.
-void BuildAreas(Context& ctx, const std::vector<std::pair<uint32_t, uint32_t>>& ranges) {
-  AreaNode* last = nullptr;
-  for (auto [start, end] : ranges) {
-    AreaNode* a = NewArea(ctx, start);
-    a->End = end;
-    if (last == nullptr) {
-      ctx.AreaHead = a;
-    } else {
-      last->Next = a;
-    }
-    last = a;
-  }
-  ctx.CurArea = ctx.AreaHead;
+// A new area list of either implementation, its head at start.
+void StartAreas(Context& ctx, bool indexed, uint32_t start) {
+  ctx.UseIndexes = indexed;
+  NewAreaList(ctx, start);
 }
+
+// Program areas in ascending order of start, as the discovery makes them: the head, then
+// each area inserted at its start and grown to its end.
+void BuildAreas(Context& ctx, bool indexed, const std::vector<std::pair<uint32_t, uint32_t>>& ranges) {
+  StartAreas(ctx, indexed, ranges.front().first);
+  SetAreaEnd(ctx, ctx.Areas->Head(), ranges.front().second);
+  for (size_t i = 1; i < ranges.size(); ++i) SetAreaEnd(ctx, InsertArea(ctx, ranges[i].first), ranges[i].second);
+  ctx.CurArea = ctx.Areas->Head();
+}
+
+// Every area-list test runs through both implementations of the list.
+class AreaListTest : public testing::TestWithParam<bool> {};
 
 // The start of a text, as long as the expected one.
 std::string Head(const std::string& text, const std::string& expected) { return text.substr(0, expected.size()); }
@@ -52,18 +53,19 @@ std::string MergeConsole(const std::string& dots, const std::string& data) {
 
 // ---------------------------------------------------------------- area list
 
-TEST(AreaListTest, InsertAreaKeepsAddressOrder) {
+TEST_P(AreaListTest, InsertAreaKeepsAddressOrder) {
   TestRun run;
   Context& ctx = run.ctx;
-  ctx.AreaHead = NewArea(ctx, 0x1000);
+  StartAreas(ctx, GetParam(), 0x1000);
+  EXPECT_EQ(ctx.CurArea, ctx.Areas->Head());
   EXPECT_EQ(Areas(ctx), (std::vector<std::string>{"P1000-1000"}));
-  ctx.AreaHead->End = 0x1010;
+  SetAreaEnd(ctx, ctx.Areas->Head(), 0x1010);
 
   AreaNode* a = InsertArea(ctx, 0x2000);  // one area in the list: appended
   EXPECT_EQ(a->Start, 0x2000u);
   EXPECT_EQ(a->End, 0x2000u);
   EXPECT_TRUE(a->IsProgram);
-  a->End = 0x2010;
+  SetAreaEnd(ctx, a, 0x2010);
   EXPECT_EQ(InsertArea(ctx, 0x1800)->Start, 0x1800u);
   EXPECT_EQ(InsertArea(ctx, 0x3000)->Start, 0x3000u);
   EXPECT_EQ(Areas(ctx), (std::vector<std::string>{"P1000-1010", "P1800-1800", "P2000-2010", "P3000-3000"}));
@@ -75,18 +77,21 @@ TEST(AreaListTest, InsertAreaKeepsAddressOrder) {
   EXPECT_EQ(run.console.str(), "");
 }
 
-TEST(AreaListTest, FindAreaTestsStartInclusiveEndExclusive) {
+TEST_P(AreaListTest, FindAreaTestsStartInclusiveEndExclusive) {
   TestRun run;
-  BuildAreas(run.ctx, {{0x1000, 0x1010}, {0x2000, 0x2000}, {0x3000, 0x3002}});
+  BuildAreas(run.ctx, GetParam(), {{0x1000, 0x1010}, {0x2000, 0x2000}, {0x3000, 0x3002}});
   const std::vector<std::pair<uint32_t, bool>> cases = {
       {0x0FFF, false}, {0x1000, true}, {0x100F, true}, {0x1010, false},
       {0x2000, false},  // an empty area contains nothing
       {0x3001, true},  {0x3002, false},
   };
   for (auto [addr, inside] : cases) EXPECT_EQ(FindArea(run.ctx, addr), inside) << Hex(addr);
+  // After the discovery the walk answers alike.
+  run.ctx.Areas->EndDiscovery();
+  for (auto [addr, inside] : cases) EXPECT_EQ(FindArea(run.ctx, addr), inside) << Hex(addr);
 }
 
-TEST(AreaListTest, MergeAreasJoinsAndFillsWithData) {
+TEST_P(AreaListTest, MergeAreasJoinsAndFillsWithData) {
   struct Case {
     const char* what;
     std::vector<std::pair<uint32_t, uint32_t>> program;
@@ -147,13 +152,17 @@ TEST(AreaListTest, MergeAreasJoinsAndFillsWithData) {
   };
   for (const Case& c : cases) {
     TestRun run;
-    BuildAreas(run.ctx, c.program);
+    BuildAreas(run.ctx, GetParam(), c.program);
+    run.ctx.Areas->EndDiscovery();
     run.ctx.EndAddress = c.endAddress;
     MergeAreas(run.ctx);
     EXPECT_EQ(run.console.str(), MergeConsole(c.dots, c.data)) << c.what;
     EXPECT_EQ(Areas(run.ctx), c.result) << c.what;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Search, AreaListTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Indexed" : "Walked"; });
 
 // ---------------------------------------------------------------- discovery
 
@@ -265,9 +274,9 @@ TEST_P(DiscoveryTest, CallBranchAndJumpAreTracedAsSubtreesThenMerged) {
                 "\t.END\r\n"
                 "Lines/Symbols: 13/8\r\n");
   // The trace took every jump and left its mark on it.
-  for (const SymbolNode* n = r.ctx.SymbolHeads[ClassAddress]->Next; n != nullptr; n = n->Next)
-    if (n->Kind == KindJump) {
-      EXPECT_TRUE(TestBit(n->Marks, 4)) << Hex(n->Value);
+  for (const SymbolNode& n : r.ctx.Symbols[ClassAddress])
+    if (n.Kind == KindJump) {
+      EXPECT_TRUE(TestBit(n.Marks, 4)) << Hex(n.Value);
     }
 }
 
@@ -410,7 +419,7 @@ TEST(PrepareAreasTest, DisassembleAllSkipsTheDiscovery) {
   run.ctx.DisassembleAll = true;
   PrepareAreas(run.ctx);
   EXPECT_EQ(run.console.str(), "");
-  EXPECT_EQ(run.ctx.AreaHead, nullptr);
+  EXPECT_EQ(run.ctx.Areas, nullptr);
 }
 
 // ---------------------------------------------------------------- data directives
@@ -419,7 +428,7 @@ TEST(PrepareAreasTest, DisassembleAllSkipsTheDiscovery) {
 std::vector<std::string> DataLines(const std::vector<uint8_t>& bytes, std::vector<int>* counts = nullptr) {
   TestRun run;
   run.Image(bytes);
-  AreaNode area{nullptr, 0x1000, static_cast<uint32_t>(0x1000 + bytes.size()), false};
+  AreaNode area{0x1000, static_cast<uint32_t>(0x1000 + bytes.size()), false};
   Context& ctx = run.ctx;
   ctx.CurArea = &area;
   ctx.Pc = 0x1000;
@@ -484,7 +493,7 @@ TEST(DataDirectivesTest, LineStopsAtTheEndOfItsArea) {
   TestRun run;
   run.Image({0x41, 0x42, 0x43, 0x44, 0x45, 0x00, 0x00, 0x00});
   Context& ctx = run.ctx;
-  AreaNode area{nullptr, 0x1000, 0x1003, false};
+  AreaNode area{0x1000, 0x1003, false};
   ctx.CurArea = &area;
   ctx.Pc = 0x1000;
   EmitData(ctx);
@@ -492,7 +501,8 @@ TEST(DataDirectivesTest, LineStopsAtTheEndOfItsArea) {
   EXPECT_EQ(ctx.Source, "\"ABC\"");
   EXPECT_EQ(ctx.Pc, 0x1003u);
 
-  area = AreaNode{nullptr, 0x1003, 0x1007, false};
+  area.Start = 0x1003;
+  area.End = 0x1007;
   ctx.LineByteCount = 0;
   EmitData(ctx);
   EXPECT_EQ(ctx.Mnemonic, ".ASCII");
@@ -518,7 +528,7 @@ TEST(DataDirectivesTest, LineStartingAtOrPastTheAreaEndTakesOneByte) {
       TestRun run;
       run.Image({c.first, c.first, 0x42, 0x43});
       Context& ctx = run.ctx;
-      AreaNode area{nullptr, 0x1000, 0x1004, false};
+      AreaNode area{0x1000, 0x1004, false};
       ctx.CurArea = &area;
       ctx.Pc = pc;
       EmitData(ctx);

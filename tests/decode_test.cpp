@@ -87,18 +87,21 @@ std::set<int> Opcodes(const std::string& list) {
   return result;
 }
 
-// The symbols defined so far, in the order of definition (the list heads come first in the store).
+// The symbols defined so far, in the order of definition (handles follow it).
 std::vector<const SymbolNode*> DefinedSymbols(const Context& ctx) {
   std::vector<const SymbolNode*> nodes;
-  const size_t heads = SymbolClassCount + (ctx.OnePassMode ? 1 : 0);
-  for (size_t i = heads; i < ctx.SymbolStore.size(); ++i) nodes.push_back(&ctx.SymbolStore[i]);
+  for (int cls = 0; cls < SymbolClassCount; ++cls) {
+    for (const SymbolNode& n : ctx.Symbols[cls]) nodes.push_back(&n);
+  }
+  const SortedSymbolList& list = ctx.Symbols[ClassAddress];
+  std::sort(nodes.begin(), nodes.end(), [&](auto* a, auto* b) { return list.HandleOf(a) < list.HandleOf(b); });
   return nodes;
 }
 
 int ListOf(const Context& ctx, const SymbolNode* node) {
   for (int cls = 0; cls < SymbolClassCount; ++cls) {
-    for (const SymbolNode* n = ctx.SymbolHeads[cls]->Next; n != nullptr; n = n->Next) {
-      if (n == node) return cls;
+    for (const SymbolNode& n : ctx.Symbols[cls]) {
+      if (&n == node) return cls;
     }
   }
   return -1;

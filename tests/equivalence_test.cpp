@@ -19,31 +19,65 @@ struct NodeImage {
   bool operator==(const NodeImage&) const = default;
 };
 
-std::vector<NodeImage> ListOf(const Context& ctx, int symbolClass) {
+std::vector<NodeImage> ListOf(const SortedSymbolList& list) {
   std::vector<NodeImage> nodes;
-  for (const SymbolNode* n = ctx.SymbolHeads[symbolClass]->Next; n != nullptr; n = n->Next) {
-    nodes.push_back({n->Value, static_cast<int>(n->Width), n->Kind, n->Marks, n->RefLine});
-  }
+  for (const SymbolNode& n : list) nodes.push_back({n.Value, static_cast<int>(n.Width), n.Kind, n.Marks, n.RefLine});
   return nodes;
 }
 
-// Position of a node in its list, so that two runs can be compared node for node.
-int PositionOf(const Context& ctx, int symbolClass, const SymbolNode* node) {
+std::vector<NodeImage> ListOf(const Context& ctx, int symbolClass) { return ListOf(ctx.Symbols[symbolClass]); }
+
+// Position of a node in its list, so that two lists can be compared node for node; -1 for none.
+int PositionOf(const SortedSymbolList& list, const SymbolNode* node) {
   int i = 0;
-  for (const SymbolNode* n = ctx.SymbolHeads[symbolClass]; n != nullptr; n = n->Next, ++i) {
-    if (n == node) return i;
+  for (const SymbolNode& n : list) {
+    if (&n == node) return i;
+    ++i;
   }
-  return -1;
+  return node == nullptr ? -1 : -2;
 }
 
-TEST(IndexedSymbolTable, LongRandomSequencesMatchTheListWalk) {
+// The two implementations of one list, each over its own node store.
+struct ListPair {
+  NodeStore walkedStore, indexedStore;
+  WalkedSymbolList walked;
+  IndexedSymbolList indexed;
+  explicit ListPair(bool isAddressList)
+      : walked(walkedStore, isAddressList), indexed(indexedStore, isAddressList, 64) {}
+};
+
+TEST(IndexedSymbolList, LongRandomSequencesMatchTheListWalk) {
   for (uint32_t seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    const bool isAddressList = seed % 4 != 0;
+    ListPair lists(isAddressList);
+    // Few distinct values and lines, so that runs of equal values grow long.
+    const uint32_t span = seed % 2 ? 64 : 0x10001;
+    for (int step = 0; step < 3000; ++step) {
+      const uint32_t value = rng() % span;
+      const uint8_t width = std::array<uint8_t, 3>{3, 8, 16}[rng() % 3];
+      const uint8_t kind = isAddressList ? std::array<uint8_t, 3>{KindJump, KindData, KindEnd}[rng() % 3] : 0;
+      const uint8_t marks = rng() % 4 == 0 ? MarkUsed : 0;
+      const uint16_t line = static_cast<uint16_t>(rng() % 48);
+      const FoundSymbol w = lists.walked.FindOrInsert(value, width, kind, marks, line);
+      const FoundSymbol i = lists.indexed.FindOrInsert(value, width, kind, marks, line);
+      ASSERT_EQ(w.Created, i.Created) << "seed " << seed << " step " << step;
+      ASSERT_EQ(PositionOf(lists.walked, w.Node), PositionOf(lists.indexed, i.Node)) << "seed " << seed << " step " << step;
+      const uint32_t probe = rng() % span;
+      ASSERT_EQ(PositionOf(lists.walked, lists.walked.FirstOf(probe)), PositionOf(lists.indexed, lists.indexed.FirstOf(probe)))
+          << "seed " << seed << " step " << step;
+    }
+    EXPECT_EQ(ListOf(lists.walked), ListOf(lists.indexed)) << "seed " << seed;
+  }
+}
+
+TEST(IndexedSymbolTable, RandomDefinitionsMatchTheListWalk) {
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
     std::mt19937 rng(seed);
     TestRun fast, plain;
     plain.ctx.UseIndexes = false;
     fast.Symbols();
     plain.Symbols();
-    // Few distinct values and lines, so that runs of equal values grow long.
     const uint32_t span = seed % 2 ? 64 : 0x10001;
     for (int step = 0; step < 3000; ++step) {
       const int symbolClass = static_cast<int>(rng() % 5);
@@ -52,16 +86,13 @@ TEST(IndexedSymbolTable, LongRandomSequencesMatchTheListWalk) {
       const uint8_t kind = symbolClass == ClassAddress ? std::array<uint8_t, 3>{KindJump, KindData, KindEnd}[rng() % 3] : 0;
       const uint16_t line = static_cast<uint16_t>(rng() % 48);
       const bool passTwo = step > 2000;
-      // Every third seed builds its lists by walking first, so the indexes are made from
-      // lists that already hold long runs.
-      fast.ctx.UseIndexes = seed % 3 != 0 || step >= 1000;
       for (TestRun* run : {&fast, &plain}) {
         run->ctx.LineAddress = line;
         run->ctx.PassTwo = passTwo;
         DefineSymbol(run->ctx, value, width, kind, 0, symbolClass);
       }
-      ASSERT_EQ(PositionOf(fast.ctx, symbolClass, fast.ctx.CurSymbol),
-                PositionOf(plain.ctx, symbolClass, plain.ctx.CurSymbol))
+      ASSERT_EQ(PositionOf(fast.ctx.Symbols[symbolClass], fast.ctx.CurSymbol),
+                PositionOf(plain.ctx.Symbols[symbolClass], plain.ctx.CurSymbol))
           << "seed " << seed << " step " << step;
       ASSERT_EQ(fast.ctx.SymbolText, plain.ctx.SymbolText);
       ASSERT_EQ(fast.ctx.SymbolCount, plain.ctx.SymbolCount);
@@ -79,7 +110,7 @@ struct AreaImage {
 
 std::vector<AreaImage> AreasOf(const Context& ctx) {
   std::vector<AreaImage> areas;
-  for (const AreaNode* a = ctx.AreaHead; a != nullptr; a = a->Next) areas.push_back({a->Start, a->End, a->IsProgram});
+  for (const AreaNode& a : *ctx.Areas) areas.push_back({a.Start, a.End, a.IsProgram});
   return areas;
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -60,7 +62,7 @@ class SymbolTableTest : public testing::TestWithParam<bool> {
 
   std::vector<SymbolNode*> Nodes(int cls = ClassAddress) {
     std::vector<SymbolNode*> nodes;
-    for (SymbolNode* n = ctx.SymbolHeads[cls]->Next; n != nullptr; n = n->Next) nodes.push_back(n);
+    for (SymbolNode& n : ctx.Symbols[cls]) nodes.push_back(&n);
     return nodes;
   }
 
@@ -95,7 +97,7 @@ TEST_P(SymbolTableTest, ListsStayInAscendingUnsignedOrder) {
         DefineSymbol(fresh.ctx, v, 8, cls == ClassAddress ? KindData : 0, 0, cls);
       }
       std::vector<uint32_t> got;
-      for (SymbolNode* n = fresh.ctx.SymbolHeads[cls]->Next; n != nullptr; n = n->Next) got.push_back(n->Value);
+      for (const SymbolNode& n : fresh.ctx.Symbols[cls]) got.push_back(n.Value);
       EXPECT_EQ(got, c.expected) << "class " << cls << ", first value " << Hex(c.values[0]);
       EXPECT_EQ(fresh.ctx.SymbolCount, static_cast<int64_t>(c.values.size()));
       EXPECT_EQ(fresh.console.str(), "");
@@ -243,6 +245,78 @@ TEST_P(SymbolTableTest, SymbolNewInPassTwoIsCountedWarnedAndUsed) {
   EXPECT_EQ(ctx.SymbolCount, 4);
 }
 
+// The list interface itself, on lists of either implementation over a store of their own.
+class SymbolListInterfaceTest : public testing::TestWithParam<bool> {
+ protected:
+  NodeStore store;
+  std::unique_ptr<SortedSymbolList> MakeList(bool isAddressList) {
+    if (GetParam()) return std::make_unique<IndexedSymbolList>(store, isAddressList, 16);
+    return std::make_unique<WalkedSymbolList>(store, isAddressList);
+  }
+  static std::vector<std::string> Walk(const SortedSymbolList& list) {
+    std::vector<std::string> out;
+    for (const SymbolNode& n : list) out.push_back(Describe(&n));
+    return out;
+  }
+};
+
+TEST_P(SymbolListInterfaceTest, AddressListFindsOrInsertsAndKnowsTheFirstOfEachRun) {
+  auto list = MakeList(true);
+  EXPECT_TRUE(list->empty());
+  EXPECT_EQ(list->FirstOf(0x10), nullptr);
+  const FoundSymbol a = list->FindOrInsert(0x20, 16, KindJump, 0, 0x1000);
+  const FoundSymbol b = list->FindOrInsert(0x10, 8, KindData, 0, 0x1000);
+  const FoundSymbol c = list->FindOrInsert(0x20, 16, KindJump, 0, 0x1003);  // another line: its own node
+  const FoundSymbol d = list->FindOrInsert(0x20, 16, KindJump, MarkUsed, 0x1000);
+  EXPECT_TRUE(a.Created && b.Created && c.Created);
+  EXPECT_FALSE(d.Created);
+  EXPECT_EQ(d.Node, a.Node);
+  EXPECT_EQ(a.Node->Marks, MarkUsed);  // a found node takes the new marks
+  // A data node matches on value, width and kind whatever its line.
+  EXPECT_EQ(list->FindOrInsert(0x10, 8, KindData, 0, 0x2000).Node, b.Node);
+  EXPECT_EQ(Walk(*list), (std::vector<std::string>{"10/8/D@1000", "20/16/J@1003", "20/16/J@1000"}));
+  EXPECT_EQ(list->FirstOf(0x20), c.Node);
+  EXPECT_EQ(list->FirstOf(0x10), b.Node);
+  EXPECT_EQ(list->FirstOf(0x15), nullptr);
+  EXPECT_EQ(list->FirstOf(0x30), nullptr);
+  // The walk from the place before the first node reaches every node; handles stand for nodes.
+  EXPECT_EQ(SortedSymbolList::Next(list->Head()), b.Node);
+  for (const FoundSymbol& f : {a, b, c}) {
+    EXPECT_LT(list->HandleOf(f.Node), SortedSymbolList::HandleLimit);
+    EXPECT_EQ(list->NodeOf(list->HandleOf(f.Node)), f.Node);
+  }
+}
+
+TEST_P(SymbolListInterfaceTest, OtherListsKeepOneNodePerValue) {
+  auto list = MakeList(false);
+  const FoundSymbol a = list->FindOrInsert(0x80, 8, 0, 0, 0x1000);
+  const FoundSymbol b = list->FindOrInsert(0x80, 16, 0, MarkUsed, 0x1003);
+  EXPECT_TRUE(a.Created);
+  EXPECT_FALSE(b.Created);
+  EXPECT_EQ(b.Node, a.Node);
+  EXPECT_EQ(a.Node->Width, 8);
+  EXPECT_EQ(a.Node->Marks, 0);  // marks go into a list's node only when it is made
+  list->FindOrInsert(0x7F, 8, 0, 0, 0x1006);
+  list->FindOrInsert(0xFFFF, 16, 0, 0, 0x1006);
+  EXPECT_EQ(Walk(*list), (std::vector<std::string>{"7F/8/-@1006", "80/8/-@1000", "FFFF/16/-@1006"}));
+  EXPECT_EQ(list->FirstOf(0x80), a.Node);
+}
+
+TEST_P(SymbolListInterfaceTest, AFullNodeStoreRefusesTheNextNode) {
+  store.Reserve(1);  // the smallest room there is
+  auto list = MakeList(true);
+  size_t made = 1;  // the place before the first node
+  try {
+    for (uint32_t v = 0;; ++v, ++made) list->FindOrInsert(v, 8, KindData, 0, 0);
+  } catch (const std::bad_alloc&) {
+  }
+  EXPECT_EQ(made, 64u);
+  EXPECT_EQ(Walk(*list).size(), 63u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Search, SymbolListInterfaceTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Indexed" : "Walked"; });
+
 TEST(SymbolTableOnePass, OnlyTheScratchNodeIsFilled) {
   TestRun run;
   run.Symbols(true);
@@ -265,9 +339,9 @@ TEST(SymbolTableOnePass, OnlyTheScratchNodeIsFilled) {
   EXPECT_EQ(ctx.ScratchSymbol->Value, 0x12u);
   EXPECT_EQ(ctx.ScratchSymbol->Kind, 0);
   EXPECT_EQ(ctx.ScratchSymbol->RefLine, 0x1236);
-  EXPECT_EQ(ctx.ScratchSymbol->Next, nullptr);
+  EXPECT_EQ(SortedSymbolList::Next(ctx.ScratchSymbol), nullptr);
 
-  for (SymbolNode* head : ctx.SymbolHeads) EXPECT_EQ(head->Next, nullptr);
+  for (int cls = 0; cls < SymbolClassCount; ++cls) EXPECT_TRUE(ctx.Symbols[cls].empty());
   EXPECT_EQ(ctx.SymbolCount, 0);
   EXPECT_EQ(run.console.str(), "");
 }
@@ -371,7 +445,7 @@ class LabelTest : public SymbolTableTest {
   // The label lines of pass 2 for lines that start at these addresses.
   std::string Labels(const std::vector<uint32_t>& lines) {
     ctx.PassTwo = true;
-    ctx.LabelCursor = ctx.SymbolHeads[ClassAddress];
+    ctx.LabelCursor = ctx.Symbols[ClassAddress].Head();
     for (uint32_t pc : lines) {
       ctx.Pc = pc;
       ctx.LineAddress = static_cast<uint16_t>(pc);
@@ -436,7 +510,7 @@ TEST_P(LabelTest, OnePassModeWritesNoLabels) {
   Jump(0x1003, 0x1000);
   ctx.OnePassMode = true;
   EXPECT_EQ(Labels({0x1000, 0x1003}), "");
-  EXPECT_EQ(ctx.LabelCursor, ctx.SymbolHeads[ClassAddress]);
+  EXPECT_EQ(ctx.LabelCursor, ctx.Symbols[ClassAddress].Head());
 }
 
 // ---------------------------------------------------------------- symbol list

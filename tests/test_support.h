@@ -73,8 +73,7 @@ struct TestRun {
   // Empty symbol lists, as the setup dialog leaves them; in one-pass mode with the scratch node.
   void Symbols(bool onePass = false) {
     ctx.OnePassMode = onePass;
-    for (auto& head : ctx.SymbolHeads) head = NewSymbolNode(ctx);
-    if (onePass) ctx.ScratchSymbol = NewSymbolNode(ctx);
+    CreateSymbolLists(ctx);
     ctx.SymbolCount = 0;
   }
 };

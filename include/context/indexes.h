@@ -9,8 +9,6 @@
 #include <memory>
 #include <vector>
 
-struct SymbolNode;
-struct AreaNode;
 
 // A set of values 0 to 16'10000 that answers "largest member below v" in a few word steps.
 // Its words grow with the largest member, so a set of small values stays small.
@@ -169,29 +167,4 @@ class U32Map {
   std::vector<T> values_;
   size_t mask_ = 0;
   size_t count_ = 0;
-};
-
-// Per symbol class: the values present, and the last node of the run of each value. The
-// first node of a run follows the last node of the value below.
-struct ClassIndex {
-  static constexpr uint32_t LowValues = 256;
-  std::array<uint32_t, LowValues> LowLast{};  // values below 256, by value; 0 for none
-  NumberTable RunLast;                         // the other values
-  ValueSet Present;
-};
-
-// While the areas are discovered: the addresses some area covers, and the last area that
-// starts at each start address.
-struct AreaIndex {
-  ValueSet Covered;
-  U32Map<AreaNode*> LastAtStart;
-  ValueSet Starts;
-};
-
-struct Indexes {
-  std::array<ClassIndex, 5> Classes;
-  // The address symbols of long runs by (value, width, kind and, for jumps, the referring
-  // line); shorter runs are searched by walking them.
-  NumberTable AddressNodes;
-  ValueSet LongRuns;
 };

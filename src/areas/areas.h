@@ -26,18 +26,14 @@ class ProgressLetters {
   size_t count_ = 0;
 };
 
-// Area list.
-AreaNode* NewArea(Context& ctx, uint32_t addr);
-// NewArea without the fatal error: std::bad_alloc when memory runs out.
-AreaNode* AllocateArea(Context& ctx, uint32_t addr);
+// Area list: a new list of one empty program area at addr, which becomes CurArea.
+void NewAreaList(Context& ctx, uint32_t addr);
 bool FindArea(const Context& ctx, uint32_t addr);
+// std::bad_alloc when memory runs out.
 AreaNode* InsertArea(Context& ctx, uint32_t addr);
-void MergeAreas(Context& ctx);
 // Sets the end of an area while the areas are being discovered.
 void SetAreaEnd(Context& ctx, AreaNode* area, uint32_t end);
-// Starts the index of covered addresses with the head area; ends it.
-void StartAreaIndex(Context& ctx);
-void EndAreaIndex(Context& ctx);
+void MergeAreas(Context& ctx);
 
 // Program-area discovery.
 void PrepareAreas(Context& ctx);

@@ -80,26 +80,27 @@ struct EventOrder {
   IndexSet Untraced{0};              // indexes into Jumps
   std::vector<End> Ends;             // regular flow ends by (RefLine, position)
   std::vector<Event> IrregularEnds;  // flow ends whose value lies below their line
-  const Context& Owner;
+  const SortedSymbolList& List;
 
-  explicit EventOrder(const Context& ctx) : Owner(ctx) {
-    static_assert(NodeStore::MaxCapacity < (size_t{1} << NumberBits));
+  explicit EventOrder(const SortedSymbolList& list) : List(list) {
+    static_assert(SortedSymbolList::HandleLimit <= (uint32_t{1} << NumberBits));
     // Room for every node at once: untouched room costs nothing, regrowing costs fresh pages.
-    Jumps.reserve(ctx.SymbolStore.size());
-    Ends.reserve(ctx.SymbolStore.size());
+    Jumps.reserve(List.HandleCount());
+    Ends.reserve(List.HandleCount());
     uint32_t position = 0;
-    for (SymbolNode* n = ctx.SymbolHeads[ClassAddress]->Next; n != nullptr; n = n->Next, ++position) {
-      const uint32_t number = ctx.SymbolStore.NumberOf(n);
-      if (IsEnd(n)) {
-        const Event self = Make(n->Value, position, number);
-        if (n->Value >= n->RefLine) {
-          Ends.push_back({n->RefLine, self});
+    for (const SymbolNode& n : List) {
+      const uint32_t number = List.HandleOf(&n);
+      if (IsEnd(&n)) {
+        const Event self = Make(n.Value, position, number);
+        if (n.Value >= n.RefLine) {
+          Ends.push_back({n.RefLine, self});
         } else {
           IrregularEnds.push_back(self);
         }
-      } else if (IsJump(n)) {
-        Jumps.push_back(Make(n->RefLine, position, number));
+      } else if (IsJump(&n)) {
+        Jumps.push_back(Make(n.RefLine, position, number));
       }
+      ++position;
     }
     std::sort(Jumps.begin(), Jumps.end());
     Untraced = IndexSet(Jumps.size());
@@ -112,7 +113,7 @@ struct EventOrder {
     for (size_t i = Ends.size(); i-- > 1;) Ends[i - 1].Best = std::min(Ends[i - 1].Best, Ends[i].Best);
   }
 
-  SymbolNode* NodeOf(Event e) const { return const_cast<SymbolNode*>(&Owner.SymbolStore[(e & NumberMask) - 1]); }
+  SymbolNode* NodeOf(Event e) const { return List.NodeOf(static_cast<uint32_t>(e & NumberMask)); }
 
   // The untraced jump with the lowest (line, position) at or after t.
   const Event* BestJump(uint32_t t, size_t& index) const {
@@ -144,7 +145,7 @@ struct Trace {
 // True when some jump, traced or not, leads to the address: its run is walked. Each jump
 // line is picked once, so the runs walked add up to the list at most.
 bool SomeJumpInRun(Context& ctx, uint32_t addr) {
-  for (const SymbolNode* n = FirstAddressNode(ctx, addr); n != nullptr && n->Value == addr; n = n->Next) {
+  for (const SymbolNode* n = FirstAddressNode(ctx, addr); n != nullptr && n->Value == addr; n = SortedSymbolList::Next(n)) {
     if (IsJump(n)) return true;
   }
   return false;
@@ -168,8 +169,8 @@ SymbolNode* PickIndexed(Context& ctx, EventOrder& events, uint32_t t) {
 
 // True when some jump, traced or not, leads to the address.
 bool SomeJumpLeadsTo(const Context& ctx, uint32_t addr) {
-  for (const SymbolNode* n = ctx.SymbolHeads[ClassAddress]->Next; n != nullptr; n = n->Next) {
-    if (IsJump(n) && n->Value == addr) return true;
+  for (const SymbolNode& n : ctx.Symbols[ClassAddress]) {
+    if (IsJump(&n) && n.Value == addr) return true;
   }
   return false;
 }
@@ -182,7 +183,8 @@ SymbolNode* PickBranch(Context& ctx, const Trace& trace) {
     SymbolNode* best = nullptr;
     uint32_t bestKey = 0;
     const SymbolNode* nearestEnd = nullptr;
-    for (SymbolNode* n = ctx.SymbolHeads[ClassAddress]->Next; n != nullptr; n = n->Next) {
+    for (SymbolNode& node : ctx.Symbols[ClassAddress]) {
+      SymbolNode* n = &node;
       uint32_t key;
       if (IsEnd(n)) {
         if (n->RefLine < t || n->Value < t) continue;
@@ -258,12 +260,9 @@ void FindProgramAreas(Context& ctx) {
   ConsoleLine(ctx, "Find Program areas: b(ack) E(nd) J(ump or call) s(ubtree) T(runcated)");
   Trace trace;
   trace.TraceAddr = ctx.StartAddress;
-  ctx.AreaHead = ctx.CurArea = NewArea(ctx, ctx.StartAddress);
+  NewAreaList(ctx, ctx.StartAddress);
   trace.StackDepth = 0;
-  if (ctx.UseIndexes) {
-    trace.Events = std::make_unique<EventOrder>(ctx);
-    StartAreaIndex(ctx);
-  }
+  if (ctx.UseIndexes) trace.Events = std::make_unique<EventOrder>(ctx.Symbols[ClassAddress]);
   ProgressLetters letters(ctx);
   try {
     TraceAreas(ctx, trace, letters);
@@ -273,9 +272,9 @@ void FindProgramAreas(Context& ctx) {
     Fatal(ctx, 3);
   }
   letters.Drain();
-  EndAreaIndex(ctx);
+  ctx.Areas->EndDiscovery();
   MergeAreas(ctx);
-  ctx.CurArea = ctx.AreaHead;
+  ctx.CurArea = ctx.Areas->Head();
 }
 
 void PrepareAreas(Context& ctx) {

@@ -168,10 +168,9 @@ void ParseCommandLine(Context& ctx) {
   bool opened = HostPath(ctx.FileName, ctx.InputPath) && OpenInput(ctx);
   CheckIo(ctx, opened, 4);
   ctx.InputOpen = true;
-  // Each line of each pass defines at most three symbols, and a line takes at least a byte.
   std::error_code ec;
   const auto imageSize = std::filesystem::file_size(ctx.InputPath, ec);
-  if (!ec) ctx.SymbolStore.Reserve(imageSize >= NodeStore::MaxCapacity ? NodeStore::MaxCapacity : 6 * imageSize + 16);
+  if (!ec) ctx.Symbols.ReserveFor(imageSize);
 
   if (size_t p = Find(ctx, "/L")) {
     ctx.CmdPos = p;

@@ -54,7 +54,6 @@ void SetupDialog(Context& ctx) {
 void AskModes(Context& ctx) {
   SetupDialog(ctx);
   ctx.SymbolCount = 0;
-  for (int c = 0; c < SymbolClassCount; ++c) ctx.SymbolHeads[c] = NewSymbolNode(ctx);
   ctx.HexDigits = "0123456789ABCDEF";
   ctx.PassTwo = true;
   ConsoleWrite(ctx, "Start address (decimal or 16'hexadecimal, 0=return): ");
@@ -65,13 +64,13 @@ void AskModes(Context& ctx) {
   if (ctx.OnePassMode) {
     ConsoleLine(ctx, "Disassemble in one pass. No symbol list. No addresses.");
     ctx.DisassembleAll = true;
-    ctx.ScratchSymbol = NewSymbolNode(ctx);
   } else {
     ConsoleWrite(ctx, "Detect program and data areas ? (Y/N=return) ");
     ReadAnswer(ctx);
     ctx.DisassembleAll = AnswerKey(ctx, "N") != 'Y';
     ConsoleLine(ctx, ctx.DisassembleAll ? "Disassemble all." : "Program area must be in the beginning.");
   }
+  CreateSymbolLists(ctx);
   ConsoleLine(ctx, "Command line options:");
   ConsoleLine(ctx, "  /C:71,N,N,0,Y - command line entries: 71, N, N, 0, Y");
   ConsoleLine(ctx, "  name/L        - generate listing file name.LST (else name.ASM)");

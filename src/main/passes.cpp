@@ -80,8 +80,8 @@ void MakeLine(Context& ctx) {
     DecodeInstruction(ctx);
   } else {
     if (ctx.Pc >= ctx.CurArea->End) {
-      if (ctx.CurArea->Next == nullptr) Fatal(ctx, 2);
-      ctx.CurArea = ctx.CurArea->Next;
+      if (AreaList::Next(ctx.CurArea) == nullptr) Fatal(ctx, 2);
+      ctx.CurArea = AreaList::Next(ctx.CurArea);
     }
     if (ctx.CurArea->IsProgram) {
       EmitLabel(ctx);
@@ -142,7 +142,7 @@ void ResetPass(Context& ctx) {
   ctx.LineCount = 0;
   ctx.ProgressCountdown = StarInterval;
   ctx.Pc = ctx.StartAddress;
-  if (ctx.PassTwo) ctx.LabelCursor = ctx.SymbolHeads[ClassAddress];
+  if (ctx.PassTwo) ctx.LabelCursor = ctx.Symbols[ClassAddress].Head();
 }
 
 void RewindInput(Context& ctx) {

@@ -5,7 +5,7 @@
 void EmitLabel(Context& ctx) {
   if (ctx.OnePassMode) return;
   SymbolNode*& cursor = ctx.LabelCursor;
-  while (cursor->Value < ctx.Pc && cursor->Next != nullptr) cursor = cursor->Next;
+  while (cursor->Value < ctx.Pc && SortedSymbolList::Next(cursor) != nullptr) cursor = SortedSymbolList::Next(cursor);
   while (cursor->Value == ctx.Pc) {
     if (TestBit(cursor->Kind, 1)) {
       ctx.CurSymbol = cursor;
@@ -13,7 +13,7 @@ void EmitLabel(Context& ctx) {
       OutLine(ctx, ctx.Indent + ctx.SymbolText + ":");
       return;
     }
-    if (cursor->Next == nullptr) return;
-    cursor = cursor->Next;
+    if (SortedSymbolList::Next(cursor) == nullptr) return;
+    cursor = SortedSymbolList::Next(cursor);
   }
 }

@@ -6,7 +6,8 @@
 #include "context/context.h"
 
 // Symbol table.
-SymbolNode* NewSymbolNode(Context& ctx);
+// Empty symbol lists of the kind ctx.UseIndexes asks for; in one-pass mode also the scratch node.
+void CreateSymbolLists(Context& ctx);
 void SetBit(uint8_t& flags, int n);
 bool TestBit(uint8_t flags, int n);
 // Finds or creates the symbol and returns it (also left in CurSymbol); names nothing.

@@ -12,7 +12,8 @@ void WriteLocation(Context& ctx, uint32_t value) {
 
 void WriteDataDefinitions(Context& ctx) {
   std::optional<uint32_t> location;
-  for (SymbolNode* node = ctx.SymbolHeads[ClassAddress]->Next; node != nullptr; node = node->Next) {
+  for (SymbolNode& n : ctx.Symbols[ClassAddress]) {
+    SymbolNode* node = &n;
     if (!TestBit(node->Marks, 3) || !TestBit(node->Kind, 2)) continue;
     ctx.CurSymbol = node;
     if (!location || *location != node->Value) {
@@ -34,7 +35,8 @@ void WriteDataDefinitions(Context& ctx) {
 
 void WriteOutsideLabels(Context& ctx) {
   std::optional<uint32_t> lastWritten;
-  for (SymbolNode* node = ctx.SymbolHeads[ClassAddress]->Next; node != nullptr; node = node->Next) {
+  for (SymbolNode& n : ctx.Symbols[ClassAddress]) {
+    SymbolNode* node = &n;
     if (!TestBit(node->Marks, 1) || !TestBit(node->Kind, 1)) continue;
     if (node->Value < ctx.EndAddress && node->Value >= ctx.StartAddress) continue;
     if (lastWritten && *lastWritten == node->Value) continue;
@@ -48,7 +50,7 @@ void WriteOutsideLabels(Context& ctx) {
 }  // namespace
 
 void WriteClassList(Context& ctx, int symbolClass) {
-  for (SymbolNode* node = ctx.CurSymbol->Next; node != nullptr; node = node->Next) {
+  for (SymbolNode* node = SortedSymbolList::Next(ctx.CurSymbol); node != nullptr; node = SortedSymbolList::Next(node)) {
     if (!TestBit(node->Marks, 3)) continue;
     ctx.CurSymbol = node;
     SymbolName(ctx, symbolClass);
@@ -59,7 +61,7 @@ void WriteClassList(Context& ctx, int symbolClass) {
 void WriteSymbolList(Context& ctx) {
   for (int symbolClass : {ClassBit, ClassOffset, ClassImmediate, ClassReserved}) {
     OutLine(ctx, "");
-    ctx.CurSymbol = ctx.SymbolHeads[symbolClass];
+    ctx.CurSymbol = ctx.Symbols[symbolClass].Head();
     WriteClassList(ctx, symbolClass);
   }
   OutLine(ctx, "");

@@ -1,0 +1,236 @@
+// Symbol lists: one per symbol class, each sorted by value. A list offers what the run needs
+// of it (find or insert, first node of a value, the ordered walk); how it finds its places is
+// its own business. The plain walk and the indexed search are two implementations of one
+// interface, and must always agree.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "context/indexes.h"
+
+// Kind flags of an address symbol (fixed when the node is created).
+constexpr uint8_t KindJump = 2;  // bit 1
+constexpr uint8_t KindData = 4;  // bit 2
+constexpr uint8_t KindEnd = 8;   // bit 3
+
+// Marks added after creation.
+constexpr uint8_t MarkJumpUsed = 2;  // bit 1
+constexpr uint8_t MarkUsed = 8;      // bit 3
+constexpr uint8_t MarkTraced = 16;   // bit 4
+
+// The five symbol lists.
+enum SymbolClass : int {
+  ClassAddress = 0,
+  ClassBit = 1,
+  ClassOffset = 2,
+  ClassImmediate = 3,
+  ClassReserved = 4,
+};
+constexpr int SymbolClassCount = 5;
+
+class SortedSymbolList;
+struct SymbolNode;
+
+// Twelve bytes: a big image makes tens of thousands, and each fresh page of them costs.
+struct SymbolNode {
+  uint32_t Value : 24 = 0;  // 16-bit operand values; flow ends and the end address may be 16'10000
+  uint32_t Width : 8 = 0;
+  uint16_t RefLine = 0;
+  uint8_t Kind = 0;
+  uint8_t Marks = 0;
+
+  SymbolNode() = default;
+  SymbolNode(uint32_t value, uint8_t width, uint16_t refLine, uint8_t kind, uint8_t marks)
+      : Value(value), Width(width), RefLine(refLine), Kind(kind), Marks(marks) {}
+  SymbolNode(const SymbolNode&) = delete;
+  // Copies the symbol, not its place in a list.
+  SymbolNode& operator=(const SymbolNode& other) {
+    Value = other.Value;
+    Width = other.Width;
+    RefLine = other.RefLine;
+    Kind = other.Kind;
+    Marks = other.Marks;
+    return *this;
+  }
+
+ private:
+  friend class SortedSymbolList;
+  // The next node of the list as its distance in the node store: every node lives in one
+  // block, so four bytes reach any of them. Zero is none (a node never follows itself).
+  int32_t next_ = 0;
+};
+static_assert(sizeof(SymbolNode) == 12);
+
+// Symbol nodes in one block of address room: nodes never move, node number n (creation order
+// + 1) is the node at n - 1, and the system maps the block's pages only as nodes are made.
+// The room holds every node a run can make: at most three symbols for each line of each pass.
+class NodeStore {
+ public:
+  static constexpr size_t MaxCapacity = size_t{1} << 19;  // two passes over 64 KiB of one-byte lines
+
+  NodeStore() = default;
+  NodeStore(const NodeStore&) = delete;
+  NodeStore& operator=(const NodeStore&) = delete;
+  ~NodeStore() {
+    if (nodes_ != nullptr) std::allocator<SymbolNode>().deallocate(nodes_, capacity_);
+  }
+
+  // Room for n nodes, when it is known before the first node is made (a small image needs
+  // little, and a checker such as AddressSanitizer pays for all the room).
+  void Reserve(size_t n) {
+    if (nodes_ == nullptr) capacity_ = std::clamp<size_t>(n, 64, MaxCapacity);
+  }
+  // A fresh node; std::bad_alloc when the room is used up.
+  SymbolNode* Make() {
+    if (nodes_ == nullptr) nodes_ = std::allocator<SymbolNode>().allocate(capacity_);
+    if (size_ == capacity_) throw std::bad_alloc();
+    return std::construct_at(nodes_ + size_++);
+  }
+  size_t size() const { return size_; }
+  SymbolNode* NodeOf(uint32_t number) const { return number == 0 ? nullptr : nodes_ + number - 1; }
+  // The number of a node made here: its place in creation order + 1.
+  uint32_t NumberOf(const SymbolNode* node) const { return static_cast<uint32_t>(node - nodes_) + 1; }
+
+ private:
+  SymbolNode* nodes_ = nullptr;
+  size_t capacity_ = MaxCapacity;
+  size_t size_ = 0;
+};
+
+static_assert(NodeStore::MaxCapacity < (size_t{1} << 20), "handles must stay below SortedSymbolList::HandleLimit");
+
+// What FindOrInsert gives back: the node, and whether it was made by this call.
+struct FoundSymbol {
+  SymbolNode* Node;
+  bool Created;
+};
+
+// One list of symbols in ascending order of value (unsigned). The address list may hold several
+// nodes of one value (a run); every other list holds one node per value.
+class SortedSymbolList {
+ public:
+  // The ordered walk: `for (SymbolNode& n : list)`.
+  class Iterator {
+   public:
+    explicit Iterator(SymbolNode* node) : node_(node) {}
+    SymbolNode& operator*() const { return *node_; }
+    SymbolNode* operator->() const { return node_; }
+    Iterator& operator++() {
+      node_ = Next(node_);
+      return *this;
+    }
+    bool operator==(const Iterator&) const = default;
+
+   private:
+    SymbolNode* node_;
+  };
+
+  SortedSymbolList(NodeStore& store, bool isAddressList) : store_(store), isAddressList_(isAddressList), head_(store.Make()) {}
+  SortedSymbolList(const SortedSymbolList&) = delete;
+  SortedSymbolList& operator=(const SortedSymbolList&) = delete;
+  virtual ~SortedSymbolList() = default;
+
+  // Finds the node of the key, adding marks to it, or makes one with the key and marks.
+  // A node of the address list matches on value, width and kind, and a jump also on its line;
+  // a node of another list on its value alone. A new node goes directly before the first node
+  // of higher or equal value, except that a new node of the value that starts the list goes
+  // directly after the first node. std::bad_alloc when the node room is used up.
+  virtual FoundSymbol FindOrInsert(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, uint16_t refLine) = 0;
+  // The first node of the value, or nullptr.
+  virtual SymbolNode* FirstOf(uint32_t value) = 0;
+
+  Iterator begin() const { return Iterator(Next(head_)); }
+  Iterator end() const { return Iterator(nullptr); }
+  bool empty() const { return Next(head_) == nullptr; }
+  // The place before the first node, of value 0: where a walk that keeps its place begins.
+  SymbolNode* Head() const { return head_; }
+  static SymbolNode* Next(const SymbolNode* node) {
+    return node->next_ == 0 ? nullptr : const_cast<SymbolNode*>(node) + node->next_;
+  }
+
+  // A small number that stands for a node of the run, below HandleLimit, for tables that keep
+  // many nodes; and how many such numbers there are so far.
+  static constexpr uint32_t HandleLimit = uint32_t{1} << 20;
+  uint32_t HandleOf(const SymbolNode* node) const { return store_.NumberOf(node); }
+  SymbolNode* NodeOf(uint32_t handle) const { return store_.NodeOf(handle); }
+  size_t HandleCount() const { return store_.size(); }
+
+ protected:
+  SymbolNode* Make(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, uint16_t refLine) {
+    SymbolNode* node = store_.Make();
+    *node = SymbolNode{value, width, refLine, kind, marks};
+    return node;
+  }
+  static void SetNext(SymbolNode* node, SymbolNode* next) {
+    node->next_ = next == nullptr ? 0 : static_cast<int32_t>(next - node);
+  }
+  static void LinkAfter(SymbolNode* prev, SymbolNode* node) {
+    SetNext(node, Next(prev));
+    SetNext(prev, node);
+  }
+  static bool Matches(const SymbolNode* node, uint8_t width, uint8_t kind, uint16_t refLine) {
+    if (node->Width != width || node->Kind != kind) return false;
+    return (kind & KindJump) == 0 || node->RefLine == refLine;
+  }
+
+  NodeStore& store_;
+  const bool isAddressList_;
+  SymbolNode* const head_;
+};
+
+// The reference: every search walks the list from its head.
+class WalkedSymbolList final : public SortedSymbolList {
+ public:
+  using SortedSymbolList::SortedSymbolList;
+  FoundSymbol FindOrInsert(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, uint16_t refLine) override;
+  SymbolNode* FirstOf(uint32_t value) override;
+};
+
+// The same answers found through an index kept beside the list, made at the first search:
+// the values present and the last node of each value's run, and for long runs of the address
+// list a table of their nodes by their whole key.
+class IndexedSymbolList final : public SortedSymbolList {
+ public:
+  // expectedValues: about how many values the list will hold, to size the index at once.
+  IndexedSymbolList(NodeStore& store, bool isAddressList, size_t expectedValues);
+  ~IndexedSymbolList() override;
+  FoundSymbol FindOrInsert(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, uint16_t refLine) override;
+  SymbolNode* FirstOf(uint32_t value) override;
+
+ private:
+  struct Index;
+  Index& TheIndex();
+  uint32_t* RunLastSlot(uint32_t value);
+  void AddRun(SymbolNode* node);
+  SymbolNode* NodeBefore(uint32_t value);
+  SymbolNode* FindInRun(SymbolNode* prev, uint32_t value, uint64_t key);
+  SymbolNode* FindKeyed(uint64_t key);
+  void AddKeyed(SymbolNode* node);
+  void MarkLongRun(uint32_t value, SymbolNode* first);
+
+  size_t expectedValues_;
+  std::unique_ptr<Index> index_;
+};
+
+// The five lists of a run and the store of their nodes.
+class SymbolTable {
+ public:
+  // Room for the symbols of an image of this many bytes, when known before the lists are made.
+  void ReserveFor(size_t imageSize);
+  // Empty lists, indexed or walked.
+  void Create(bool indexed);
+  SortedSymbolList& operator[](int symbolClass) { return *lists_[static_cast<size_t>(symbolClass)]; }
+  const SortedSymbolList& operator[](int symbolClass) const { return *lists_[static_cast<size_t>(symbolClass)]; }
+  // A node outside every list, for the one-pass mode, which keeps no lists.
+  SymbolNode* Loose() { return store_.Make(); }
+
+ private:
+  NodeStore store_;
+  size_t imageSize_ = 0;
+  std::array<std::unique_ptr<SortedSymbolList>, SymbolClassCount> lists_;
+};

@@ -1,0 +1,193 @@
+// The symbol lists: the plain walk and the indexed search behind one interface.
+#include "context/symbollist.h"
+
+FoundSymbol WalkedSymbolList::FindOrInsert(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
+                                           uint16_t refLine) {
+  SymbolNode* first = Next(head_);
+  if (first == nullptr) {
+    SymbolNode* node = Make(value, width, kind, marks, refLine);
+    LinkAfter(head_, node);
+    return {node, true};
+  }
+  SymbolNode* cur = first;
+  SymbolNode* prev = first;
+  while (value > cur->Value && Next(cur) != nullptr) {
+    prev = cur;
+    cur = Next(cur);
+  }
+  if (value == cur->Value) {
+    if (!isAddressList_) return {cur, false};
+    for (SymbolNode* n = cur; n != nullptr && n->Value == value; n = Next(n)) {
+      if (Matches(n, width, kind, refLine)) {
+        n->Marks |= marks;
+        return {n, false};
+      }
+    }
+    SymbolNode* node = Make(value, width, kind, marks, refLine);
+    LinkAfter(prev, node);
+    return {node, true};
+  }
+  SymbolNode* node = Make(value, width, kind, marks, refLine);
+  if (value < cur->Value) {
+    LinkAfter(cur == first ? head_ : prev, node);
+  } else {
+    LinkAfter(cur, node);
+  }
+  return {node, true};
+}
+
+SymbolNode* WalkedSymbolList::FirstOf(uint32_t value) {
+  for (SymbolNode& n : *this) {
+    if (n.Value == value) return &n;
+    if (n.Value > value) break;
+  }
+  return nullptr;
+}
+
+// Per list: the values present, and the last node of the run of each value; the first node of
+// a run follows the last node of the value below. The address list also keeps the nodes of
+// long runs by their whole key. Nodes are kept by handle: four bytes a slot.
+struct IndexedSymbolList::Index {
+  std::array<uint32_t, 256> LowLast{};  // values below 256, by value; 0 for none
+  NumberTable RunLast;                  // the other values
+  ValueSet Present;
+  NumberTable Keyed;
+  ValueSet LongRuns;
+};
+
+namespace {
+// Runs of address symbols are walked to find a matching node while they are short; a run
+// that grows this long gets its nodes into the key table, so a long run costs no walk.
+constexpr size_t LongRun = 8;
+
+uint64_t NodeKey(uint32_t value, uint8_t width, uint8_t kind, uint16_t refLine) {
+  const uint64_t line = (kind & KindJump) != 0 ? refLine : 0;
+  return (uint64_t{value} << 32) | (uint64_t{width} << 24) | (uint64_t{kind} << 16) | line;
+}
+
+uint64_t KeyOf(const SymbolNode* n) { return NodeKey(n->Value, n->Width, n->Kind, n->RefLine); }
+}  // namespace
+
+IndexedSymbolList::IndexedSymbolList(NodeStore& store, bool isAddressList, size_t expectedValues)
+    : SortedSymbolList(store, isAddressList), expectedValues_(expectedValues) {}
+
+IndexedSymbolList::~IndexedSymbolList() = default;
+
+// The index, made at the first search, while the list is still empty: a run that never
+// searches (one pass) pays nothing for it.
+IndexedSymbolList::Index& IndexedSymbolList::TheIndex() {
+  if (!index_) {
+    index_ = std::make_unique<Index>();
+    index_->RunLast.Reserve(expectedValues_);
+  }
+  return *index_;
+}
+
+// The slot that holds the last node of the run of a value present in the list. The many
+// values below 256 (zero page, immediates) are found directly.
+uint32_t* IndexedSymbolList::RunLastSlot(uint32_t value) {
+  Index& index = *index_;
+  if (value < index.LowLast.size()) return &index.LowLast[value];
+  return index.RunLast.Find(value, [&](uint32_t n) { return NodeOf(n)->Value == value; });
+}
+
+void IndexedSymbolList::AddRun(SymbolNode* node) {
+  Index& index = *index_;
+  const uint32_t value = node->Value;
+  if (value < index.LowLast.size()) {
+    index.LowLast[value] = HandleOf(node);
+  } else {
+    index.RunLast.Add(value, HandleOf(node), [&](uint32_t n) { return NodeOf(n)->Value; });
+  }
+  index.Present.Insert(value);
+}
+
+// The node after which the run of `value` begins: the last node of the value below, or the head.
+SymbolNode* IndexedSymbolList::NodeBefore(uint32_t value) {
+  const int64_t below = index_->Present.Below(value);
+  return below < 0 ? head_ : NodeOf(*RunLastSlot(static_cast<uint32_t>(below)));
+}
+
+// The node with this key among the runs marked long: keys are unique, a node is only made
+// when no node of the run matches.
+SymbolNode* IndexedSymbolList::FindKeyed(uint64_t key) {
+  const uint32_t* slot = index_->Keyed.Find(key, [&](uint32_t n) { return KeyOf(NodeOf(n)) == key; });
+  return slot == nullptr ? nullptr : NodeOf(*slot);
+}
+
+void IndexedSymbolList::AddKeyed(SymbolNode* node) {
+  index_->Keyed.Add(KeyOf(node), HandleOf(node), [&](uint32_t n) { return KeyOf(NodeOf(n)); });
+}
+
+void IndexedSymbolList::MarkLongRun(uint32_t value, SymbolNode* first) {
+  index_->LongRuns.Insert(value);
+  for (SymbolNode* n = first; n != nullptr && n->Value == value; n = Next(n)) {
+    if (FindKeyed(KeyOf(n)) == nullptr) AddKeyed(n);
+  }
+}
+
+// The node of the run that starts after prev with this key, or nullptr.
+SymbolNode* IndexedSymbolList::FindInRun(SymbolNode* prev, uint32_t value, uint64_t key) {
+  if (index_->LongRuns.Contains(value)) return FindKeyed(key);
+  size_t length = 0;
+  for (SymbolNode* n = Next(prev); n != nullptr && n->Value == value; n = Next(n), ++length) {
+    if (KeyOf(n) == key) return n;
+  }
+  if (length >= LongRun) MarkLongRun(value, Next(prev));
+  return nullptr;
+}
+
+FoundSymbol IndexedSymbolList::FindOrInsert(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
+                                            uint16_t refLine) {
+  Index& index = TheIndex();
+  if (!index.Present.Contains(value)) {
+    SymbolNode* node = Make(value, width, kind, marks, refLine);
+    LinkAfter(NodeBefore(value), node);
+    AddRun(node);
+    return {node, true};
+  }
+  // Only address runs hold more than one node.
+  if (!isAddressList_) return {NodeOf(*RunLastSlot(value)), false};
+  SymbolNode* prev = NodeBefore(value);
+  if (SymbolNode* match = FindInRun(prev, value, NodeKey(value, width, kind, refLine))) {
+    match->Marks |= marks;
+    return {match, false};
+  }
+  SymbolNode* node = Make(value, width, kind, marks, refLine);
+  if (index.LongRuns.Contains(value)) AddKeyed(node);
+  if (prev == head_) {
+    // The run that starts the list: the new node goes right after its first node.
+    SymbolNode* first = Next(head_);
+    LinkAfter(first, node);
+    uint32_t* last = RunLastSlot(value);
+    if (*last == HandleOf(first)) *last = HandleOf(node);
+  } else {
+    LinkAfter(prev, node);
+  }
+  return {node, true};
+}
+
+SymbolNode* IndexedSymbolList::FirstOf(uint32_t value) {
+  if (!TheIndex().Present.Contains(value)) return nullptr;
+  return Next(NodeBefore(value));
+}
+
+void SymbolTable::ReserveFor(size_t imageSize) {
+  // Each line of each pass defines at most three symbols, and a line takes at least a byte.
+  imageSize_ = imageSize;
+  store_.Reserve(imageSize >= NodeStore::MaxCapacity ? NodeStore::MaxCapacity : 6 * imageSize + 16);
+}
+
+void SymbolTable::Create(bool indexed) {
+  for (int c = 0; c < SymbolClassCount; ++c) {
+    const bool isAddressList = c == ClassAddress;
+    // Random images define an address symbol about every 12 bytes and an offset less often;
+    // real programs define fewer.
+    const size_t expected = c == ClassAddress || c == ClassOffset ? imageSize_ / 12 : 0;
+    if (indexed) {
+      lists_[static_cast<size_t>(c)] = std::make_unique<IndexedSymbolList>(store_, isAddressList, expected);
+    } else {
+      lists_[static_cast<size_t>(c)] = std::make_unique<WalkedSymbolList>(store_, isAddressList);
+    }
+  }
+}
