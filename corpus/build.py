@@ -1,0 +1,86 @@
+"""Builds the corpus: each image as NAME.BIN with NAME.json (address, variant, entry points
+and the code/data map) in a work folder; intermediate files go to its folder obj/NAME."""
+
+import json
+import os
+import shutil
+import subprocess
+
+import dbginfo
+import images
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCES = os.path.join(HERE, "src")
+C_SAMPLES = "/usr/share/cc65/samples"
+
+
+class BuildError(Exception):
+    pass
+
+
+def run(command, folder):
+    done = subprocess.run(command, cwd=folder, capture_output=True, text=True)
+    if done.returncode != 0:
+        raise BuildError(f"{' '.join(command)} (in {folder}):\n{done.stdout}{done.stderr}")
+
+
+def need_tools():
+    missing = [tool for tool in ("cl65", "ca65", "ld65") if shutil.which(tool) is None]
+    if missing:
+        raise BuildError(f"{', '.join(missing)} not found: install Debian's cc65 "
+                         "(apt-get install cc65)")
+
+
+def link_c(spec, folder):
+    """Compiles a cc65 sample with line information and ld65's debug and map files."""
+    source = spec["sample"] + ".c"
+    shutil.copy(os.path.join(C_SAMPLES, source), folder)
+    run(["cl65", "-t", spec["target"], "-O", "-g", "-Wl", "--dbgfile,image.dbg",
+         "-m", "image.map", "-o", "image.out", source], folder)
+
+
+def link_asm(spec, folder):
+    """Assembles an own source with line information and links it by its config."""
+    cpu = "6502" if spec["cpu"] == "740" else spec["cpu"]
+    run(["ca65", "--cpu", cpu, "-g", "-I", SOURCES, "-o", "image.o",
+         os.path.join(SOURCES, spec["source"])], folder)
+    run(["ld65", "-C", os.path.join(SOURCES, spec["config"]), "-o", "image.out",
+         "--dbgfile", "image.dbg", "-m", "image.map", "image.o"], folder)
+
+
+def entries_of(spec, image):
+    if spec["entry_segment"]:
+        return [image.segments[spec["entry_segment"]][0]]
+    return [image.symbols[label] for label in spec["entries"]]
+
+
+def build_image(spec, work):
+    folder = os.path.join(work, "obj", spec["name"])
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    (link_c if spec["kind"] == "c" else link_asm)(spec, folder)
+    image = dbginfo.derive_image(os.path.join(folder, "image.dbg"),
+                                 os.path.join(folder, "image.out"),
+                                 spec["skip_segments"], folder)
+    with open(os.path.join(work, spec["name"] + ".BIN"), "wb") as out:
+        out.write(image.data)
+    meta = dict(spec)
+    meta.update({
+        "base": image.base, "size": len(image.data),
+        "entry_points": entries_of(spec, image),
+        "map": image.classes,
+        "segments": image.segments,
+        "symbols": {name: image.symbols[name] for name in spec["code"] + spec["data"]
+                    if name in image.symbols},
+    })
+    with open(os.path.join(work, spec["name"] + ".json"), "w") as out:
+        json.dump(meta, out, indent=1)
+    return meta
+
+
+def build_corpus(work, names=None):
+    """Builds every image (or those named) and returns their metadata."""
+    need_tools()
+    os.makedirs(work, exist_ok=True)
+    return [build_image(spec, work) for spec in images.catalogue()
+            if not names or spec["name"] in names]

@@ -1,0 +1,153 @@
+"""The code/data map of a linked image, read from ld65's debug file (--dbgfile)."""
+
+import os
+import re
+
+# Segments of cc65's C runtime and compiler output that hold instructions; every other
+# segment (RODATA, DATA, INIT, EXEHDR, VECTORS, ...) holds data. Library modules carry no
+# spans, so their bytes keep the class of their segment.
+CODE_SEGMENTS = {"CODE", "ONCE", "STARTUP", "LOWCODE"}
+
+# An assembler line that stores data without giving its span a type (.res carries none).
+STORAGE_LINE = re.compile(
+    r"^\s*(?:[@A-Za-z_][\w@]*:)?\s*\.(res|byte|byt|word|addr|dbyt|dword|faraddr|asciiz|"
+    r"lobytes|hibytes|bankbytes|align|incbin|tag)\b", re.IGNORECASE)
+
+# Macros in this file write 740 instructions that ca65 cannot assemble; their bytes are code.
+INSTRUCTION_MACROS = "m740.inc"
+
+FIELD = re.compile(r'(\w+)=("(?:[^"\\]|\\.)*"|[^,]*)')
+
+LINE_ASSEMBLER, LINE_MACRO = 0, 2
+
+
+def read_records(path):
+    """Every record of a debug file, grouped by kind, each a dict of its fields."""
+    records = {}
+    with open(path, encoding="latin-1") as text:
+        for line in text:
+            kind, _, rest = line.rstrip("\n").partition("\t")
+            fields = {}
+            for key, value in FIELD.findall(rest):
+                fields[key] = value[1:-1] if value.startswith('"') else value
+            records.setdefault(kind, []).append(fields)
+    return records
+
+
+def number(text):
+    return int(text, 0)
+
+
+def ids(text):
+    return [int(part) for part in text.split("+")] if text else []
+
+
+class SourceLines:
+    """Source texts by file id, read on demand, for the lines a span comes from."""
+
+    def __init__(self, files, folder):
+        self.names = {int(f["id"]): f["name"] for f in files}
+        self.folder = folder
+        self.texts = {}
+
+    def line(self, file_id, number_):
+        if file_id not in self.texts:
+            name = os.path.join(self.folder, self.names.get(file_id, ""))
+            try:
+                with open(name, encoding="latin-1") as text:
+                    self.texts[file_id] = text.read().split("\n")
+            except OSError:
+                self.texts[file_id] = []
+        lines = self.texts[file_id]
+        return lines[number_ - 1] if 0 < number_ <= len(lines) else ""
+
+    def basename(self, file_id):
+        return os.path.basename(self.names.get(file_id, ""))
+
+
+class LinkedImage:
+    """The memory image inside ld65's output file with its code/data map."""
+
+    def __init__(self, base, data, classes, segments, symbols):
+        self.base = base          # address of the first byte
+        self.data = data          # the bytes
+        self.classes = classes    # one character per byte: "C" code, "D" data
+        self.segments = segments  # name -> (address, size) of segments inside the image
+        self.symbols = symbols    # name -> value
+
+
+def segment_class(name):
+    return "C" if name in CODE_SEGMENTS else "D"
+
+
+def derive_image(dbg_path, output_path, skip_segments=(), source_folder=None):
+    """Cuts the memory image out of ld65's output and maps every byte as code or data.
+
+    The image is the part of the output file whose segments all load at the file offset plus
+    one bias (that of STARTUP, else CODE); header segments named in skip_segments are left
+    out. Bytes take their segment's class, bytes outside every segment are data (fill); then
+    the spans of the assembler lines decide, smaller spans over larger ones: a span with a
+    data type, or from a storage directive, is data, any other span is code, and the lines of
+    the 740 instruction macros are code.
+    """
+    records = read_records(dbg_path)
+    folder = source_folder or os.path.dirname(os.path.abspath(dbg_path))
+    out_name = os.path.basename(output_path)
+    with open(output_path, "rb") as out:
+        content = out.read()
+
+    segments = {}
+    for seg in records.get("seg", []):
+        if os.path.basename(seg.get("oname", "")) != out_name:
+            continue
+        segments[int(seg["id"])] = (seg["name"], number(seg["start"]), number(seg["size"]),
+                                    number(seg["ooffs"]))
+    by_name = {name: (start, size, ooffs) for name, start, size, ooffs in segments.values()}
+    main = by_name.get("STARTUP") or by_name.get("CODE")
+    if main is None:
+        raise ValueError(f"{dbg_path}: no STARTUP or CODE segment in {out_name}")
+    bias = main[0] - main[2]
+    inside = [(name, start, size, ooffs) for name, start, size, ooffs in segments.values()
+              if size and start - ooffs == bias and name not in skip_segments]
+    low = min(ooffs for _, _, _, ooffs in inside)
+    high = max(ooffs + size for _, _, size, ooffs in inside)
+    data = content[low:high]
+    classes = bytearray(b"D" * len(data))
+
+    placed = {}
+    for seg_id, (name, start, size, ooffs) in segments.items():
+        if size and low <= ooffs and ooffs + size <= high:
+            placed[seg_id] = ooffs - low
+            classes[ooffs - low:ooffs - low + size] = segment_class(name).encode() * size
+
+    sources = SourceLines(records.get("file", []), folder)
+    spans = {int(s["id"]): s for s in records.get("span", [])}
+    decided = []  # (size, order, offset, class)
+    for line in records.get("line", []):
+        kind = int(line.get("type", "0"))
+        if kind not in (LINE_ASSEMBLER, LINE_MACRO):
+            continue
+        file_id = int(line["file"])
+        for span_id in ids(line.get("span", "")):
+            span = spans[span_id]
+            seg_id = int(span["seg"])
+            if seg_id not in placed:
+                continue
+            offset = placed[seg_id] + number(span["start"])
+            size = number(span["size"])
+            if kind == LINE_MACRO and sources.basename(file_id) == INSTRUCTION_MACROS:
+                decided.append((size, 2, offset, "C"))
+            elif "type" in span or STORAGE_LINE.match(sources.line(file_id, int(line["line"]))):
+                decided.append((size, 1, offset, "D"))
+            else:
+                decided.append((size, 0, offset, "C"))
+    # Larger spans first, so that a line inside a macro or a statement has the last word;
+    # on equal extent data beats code and the 740 macros beat both.
+    for size, _, offset, cls in sorted(decided, key=lambda d: (-d[0], d[1])):
+        classes[offset:offset + size] = cls.encode() * size
+
+    base = (low + bias) & 0xFFFF
+    seg_places = {name: (base + placed[seg_id], size)
+                  for seg_id, (name, _, size, _) in segments.items() if seg_id in placed}
+    symbols = {s["name"]: number(s["val"]) for s in records.get("sym", []) if "val" in s}
+    return LinkedImage(base, data, classes.decode(), seg_places, symbols)
