@@ -22,6 +22,7 @@ struct TestRun {
   StreamSink consoleSink{console};
   StreamSource keyboardSource{keyboard};
   std::string outPath;
+  std::FILE* outFile = nullptr;  // owned by ctx.OutFile
 
   TestRun() {
     ctx.ConsoleOut = &consoleSink;
@@ -31,7 +32,6 @@ struct TestRun {
   TestRun& operator=(const TestRun&) = delete;
   ~TestRun() {
     if (ctx.InFile.Handle != nullptr) std::fclose(ctx.InFile.Handle);
-    if (ctx.OutFile.Handle != nullptr) std::fclose(ctx.OutFile.Handle);
   }
 
   // The image, read from its first byte.
@@ -48,17 +48,18 @@ struct TestRun {
 
   // An output file whose text Output() returns.
   void Output() {
-    ctx.OutFile.Handle = std::tmpfile();
+    outFile = std::tmpfile();
+    ctx.OutFile.Adopt(outFile);
     ctx.OutputOpen = true;
   }
   std::string OutputText() {
-    WriteOutBuffer(ctx);
-    std::fflush(ctx.OutFile.Handle);
-    std::rewind(ctx.OutFile.Handle);
+    ctx.OutFile.Flush();
+    std::fflush(outFile);
+    std::rewind(outFile);
     std::string text;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, ctx.OutFile.Handle)) > 0) text.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, outFile)) > 0) text.append(buf, n);
     return text;
   }
 

@@ -18,6 +18,8 @@
 #include "context/indexes.h"
 #include "context/symbollist.h"
 #include "context/shorttext.h"
+#include "output/failures.h"
+#include "output/outputfile.h"
 
 // One past the highest address: an image whose last byte lies at 16'FFFF ends here.
 constexpr uint32_t AddressLimit = 0x10000;
@@ -26,18 +28,6 @@ constexpr uint32_t AddressLimit = 0x10000;
 struct FatalExit {
   int Code;
 };
-
-// Thrown when a read or write fails: the run ends with "Runtime error N".
-struct RuntimeFailure {
-  int Code;
-};
-
-// Exit statuses besides the fatal codes 1 to 9.
-constexpr int StatusCloseError = 10;
-constexpr int RuntimeInputRead = 100;
-constexpr int RuntimeOutputWrite = 101;
-constexpr int RuntimeConsoleWrite = 102;
-constexpr int RuntimeConsoleRead = 103;
 
 // The console's two sides. The program reaches its standard streams through C stdio, the
 // tests reach strings; the run only sees these.
@@ -66,38 +56,12 @@ struct InputFile {
   bool Eof = false;
 };
 
-// The output text file, written through a buffer of fixed size.
-struct OutputFile {
-  static constexpr size_t Capacity = size_t{1} << 14;
-  std::FILE* Handle = nullptr;
-  std::vector<char> Buffer = std::vector<char>(Capacity);
-  size_t Used = 0;
-  // An existing file is written over in place and cut to the new text's length when it is
-  // closed, however the run ends: cutting it first would free all its blocks and make the
-  // file system write the new ones back at once, which costs more than the whole run.
-  bool InPlace = false;
-  std::string Path;
-  uint64_t Written = 0;  // bytes handed to the file
-};
-
-// What the program's signal handler leaves for the run: an interrupt while the output is
-// written waits for the pass loop, which stops, closes the files and cuts the output to
-// what was written; the program then ends by the signal as usual.
-struct StopRequest {
-  volatile std::sig_atomic_t Signal = 0;
-  volatile std::sig_atomic_t Deferred = 0;  // set while the output is being written
-};
-
-// Thrown by the pass loop when a stop was requested.
-struct StopRun {};
-
 struct Context {
   // Program arguments and the console.
   std::vector<std::string> Args;
   ConsoleSink* ConsoleOut = nullptr;
   ConsoleSource* ConsoleIn = nullptr;
   ConsoleSink* ConsoleErr = nullptr;  // where a runtime error goes when the console fails
-  StopRequest* Stop = nullptr;        // absent: signals keep their usual effect
 
   // Files and text.
   InputFile InFile;
@@ -109,7 +73,6 @@ struct Context {
   std::string WorkLine;
   std::string Indent;
   NameText HexText;
-  std::string HexDigits = "0123456789ABCDEF";
   NameText SymbolText;
   std::string ListPrefix;
   LineField RegName;

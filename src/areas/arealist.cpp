@@ -110,6 +110,6 @@ void NewAreaList(Context& ctx, uint32_t addr) {
     }
     ctx.CurArea = ctx.Areas->Start(addr);
   } catch (const std::bad_alloc&) {
-    Fatal(ctx, 3);
+    Fatal(ctx, FatalCode::OutOfMemory);
   }
 }

@@ -239,7 +239,7 @@ void TraceAreas(Context& ctx, Trace& trace, ProgressLetters& letters) {
       ++trace.StackDepth;
       if (trace.StackDepth > BranchStackSize) {
         letters.Drain();
-        Fatal(ctx, 6);
+        Fatal(ctx, FatalCode::AnalyzeStackOverflow);
       }
       letters.Put('s');
       trace.BranchStack[trace.StackDepth] = BranchEntry{trace.TraceAddr, ctx.CurArea};
@@ -269,7 +269,7 @@ void FindProgramAreas(Context& ctx) {
   } catch (const std::bad_alloc&) {
     // The letters so far show before the message, as they would have without the batches.
     letters.Drain();
-    Fatal(ctx, 3);
+    Fatal(ctx, FatalCode::OutOfMemory);
   }
   letters.Drain();
   ctx.Areas->EndDiscovery();

@@ -41,7 +41,7 @@ void MergeAreas(Context& ctx) {
       ctx.Areas->AddAfter(prev, prev->End, end, false);
     } catch (const std::bad_alloc&) {
       letters.Drain();
-      Fatal(ctx, 3);
+      Fatal(ctx, FatalCode::OutOfMemory);
     }
   };
   for (prev = ctx.Areas->Head();; prev = AreaList::Next(prev)) {

@@ -21,6 +21,6 @@ bool ReadByteSlow(Context& ctx) {
     return false;
   }
   // A stream whose size was not known before pass 1 is stopped at the top of memory.
-  if (!ctx.OnePassMode && ctx.Pc >= AddressLimit) Fatal(ctx, 8);
+  if (!ctx.OnePassMode && ctx.Pc >= AddressLimit) Fatal(ctx, FatalCode::ImageExceedsAddressSpace);
   return true;
 }

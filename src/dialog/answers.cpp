@@ -32,8 +32,7 @@ void ReadNumber(Context& ctx, uint16_t& result) {
   if (answer.empty()) answer = "0";
   bool hex = answer.compare(0, 3, "16'") == 0;
   for (size_t i = hex ? 3 : 0; i < answer.size(); ++i) {
-    char c = answer[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const char c = UpperCase(answer[i]);
     if (c < '0') break;
     unsigned digit;
     if (c <= '9') {

@@ -58,19 +58,7 @@ void ReadAnswerList(Context& ctx, size_t q) {
 bool CreateOutput(Context& ctx) {
   std::string path;
   if (!HostPath(ctx.FileName, path)) return false;
-  OutputFile& out = ctx.OutFile;
-  out.Path = path;
-  out.Written = 0;
-  out.InPlace = false;
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(path, ec)) {
-    out.Handle = std::fopen(path.c_str(), "r+b");
-    out.InPlace = out.Handle != nullptr;
-  }
-  if (out.Handle == nullptr) out.Handle = std::fopen(path.c_str(), "wb");
-  // The output has its own buffer: a second one in the stream would only cost fresh pages.
-  if (ctx.OutFile.Handle != nullptr) std::setvbuf(ctx.OutFile.Handle, nullptr, _IONBF, 0);
-  return ctx.OutFile.Handle != nullptr;
+  return ctx.OutFile.Create(path);
 }
 }  // namespace
 
@@ -80,9 +68,7 @@ void ReadCommandLine(Context& ctx) {
     ctx.WorkLine += arg;
     ctx.WorkLine += ' ';
   }
-  for (char& c : ctx.WorkLine) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : ctx.WorkLine) c = UpperCase(c);
 }
 
 void ScanName(Context& ctx) {
@@ -161,12 +147,12 @@ void ParseCommandLine(Context& ctx) {
   ctx.FileName.clear();
   ctx.WorkLine = " " + ctx.WorkLine + "\r";
   ctx.CmdLength = ctx.WorkLine.size();
-  if (ctx.CmdLength <= 2) Fatal(ctx, 9);
+  if (ctx.CmdLength <= 2) Fatal(ctx, FatalCode::CommandLineEmpty);
 
   ScanName(ctx);
   ctx.FileName += ".BIN";
   bool opened = HostPath(ctx.FileName, ctx.InputPath) && OpenInput(ctx);
-  CheckIo(ctx, opened, 4);
+  CheckIo(ctx, opened, FatalCode::CannotOpen);
   ctx.InputOpen = true;
   std::error_code ec;
   const auto imageSize = std::filesystem::file_size(ctx.InputPath, ec);
@@ -184,7 +170,7 @@ void ParseCommandLine(Context& ctx) {
     ctx.ListingMode = false;
     ctx.FileName = ctx.FileName.substr(0, ctx.FileName.size() - 3) + "ASM";
   }
-  CheckIo(ctx, CreateOutput(ctx), 5);
+  CheckIo(ctx, CreateOutput(ctx), FatalCode::ErrorToCreate);
   ctx.OutputOpen = true;
 
   ctx.DebugSwitch = Find(ctx, "/D") != 0;

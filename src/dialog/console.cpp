@@ -1,31 +1,10 @@
-// Console and output-file writing; every failure becomes a runtime error.
-#include <algorithm>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
-
+// Console writing and reading; every failure becomes a runtime error.
 #include "dialog/dialog.h"
 
 namespace {
 constexpr size_t AnswerCapacity = 255;  // a typed answer keeps its first 255 characters
 
 }  // namespace
-
-bool WriteOutBuffer(Context& ctx) {
-  OutputFile& out = ctx.OutFile;
-  if (out.Used == 0) return true;
-  const size_t size = out.Used;
-  out.Used = 0;
-  const size_t written = std::fwrite(out.Buffer.data(), 1, size, out.Handle);
-  out.Written += written;
-  return written == size;
-}
-
-char* OutReserve(Context& ctx, size_t count) {
-  OutputFile& out = ctx.OutFile;
-  if (out.Used + count > OutputFile::Capacity && !WriteOutBuffer(ctx)) throw RuntimeFailure{RuntimeOutputWrite};
-  return out.Buffer.data() + out.Used;
-}
 
 void ConsoleWrite(Context& ctx, std::string_view text) {
   if (!ctx.ConsoleOut->Write(text)) throw RuntimeFailure{RuntimeConsoleWrite};
@@ -60,20 +39,6 @@ std::string ConsoleReadLine(Context& ctx) {
   return line;
 }
 
-void OutWrite(Context& ctx, std::string_view text) {
-  while (!text.empty()) {
-    const size_t count = std::min(text.size(), OutputFile::Capacity);
-    std::memcpy(OutReserve(ctx, count), text.data(), count);
-    ctx.OutFile.Used += count;
-    text.remove_prefix(count);
-  }
-}
-
-void OutLine(Context& ctx, std::string_view text) {
-  OutWrite(ctx, text);
-  OutWrite(ctx, "\r\n");
-}
-
 bool StdioSink::Write(std::string_view text) {
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) return false;
   return !std::ferror(file_);
@@ -91,12 +56,3 @@ int StdioSource::Get() {
 bool StdioSource::Good() const { return !std::feof(file_) && !std::ferror(file_); }
 
 bool StdioSource::Failed() const { return std::ferror(file_) != 0; }
-
-bool CutOutput(Context& ctx) {
-  OutputFile& out = ctx.OutFile;
-  if (!out.InPlace || out.Handle == nullptr) return true;
-  out.InPlace = false;
-  std::error_code ec;
-  std::filesystem::resize_file(out.Path, out.Written, ec);
-  return !ec;
-}

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "context/context.h"
+#include "output/text.h"
 
 // The console on C stdio streams, as the program uses it.
 class StdioSink final : public ConsoleSink {
@@ -40,12 +41,8 @@ void ConsoleFlush(Context& ctx);
 std::string ConsoleReadLine(Context& ctx);
 
 // Output file: buffered; a failed write ends the run with a runtime error.
-void OutWrite(Context& ctx, std::string_view text);
-void OutLine(Context& ctx, std::string_view text);  // text and CR LF
-bool WriteOutBuffer(Context& ctx);                  // hands the buffer to the file; false on failure
-bool CutOutput(Context& ctx);  // a file written in place loses what lies beyond the new text
-// Room for count bytes at the end of the buffer (count at most the buffer's capacity).
-char* OutReserve(Context& ctx, size_t count);
+inline void OutWrite(Context& ctx, std::string_view text) { ctx.OutFile.Write(text); }
+inline void OutLine(Context& ctx, std::string_view text) { ctx.OutFile.Line(text); }  // text and CR LF
 
 // Host names: how a formed file name maps onto this file system.
 // Returns false when the name cannot name a file here (it holds a slash).
@@ -69,14 +66,12 @@ void SetupDialog(Context& ctx);
 void AskModes(Context& ctx);
 
 // Fatal errors and shutdown.
-std::string FatalMessage(const Context& ctx, int code);
-[[noreturn]] void Fatal(Context& ctx, int code);
-void CheckIo(Context& ctx, bool succeeded, int code);
+std::string FatalMessage(const Context& ctx, FatalCode code);
+[[noreturn]] void Fatal(Context& ctx, FatalCode code);
+void CheckIo(Context& ctx, bool succeeded, FatalCode code);
 bool CloseFiles(Context& ctx);  // false when a close failed
 void ReportCloseError(Context& ctx, bool failed, char letter);
 
 // Hex text.
 void HexText(Context& ctx, uint16_t value, int widthCode);
-void AppendHexByte(Context& ctx, uint8_t b);
-char HexDigit(int n);
 void WriteHexByte(Context& ctx, uint8_t b);  // to the console

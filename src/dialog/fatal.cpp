@@ -1,31 +1,43 @@
 // Fatal errors and shutdown: one message line, then the run unwinds to the entry point.
 #include "dialog/dialog.h"
 
-std::string FatalMessage(const Context& ctx, int code) {
-  switch (code) {
-    case 1: return "Unknown symbol table";
-    case 2: return "Area tree truncated";
-    case 3: return "Out of memory";
-    case 4: return "Cannot open " + ctx.FileName;
-    case 5: return "Error to create " + ctx.FileName;
-    case 6: return "Analyze stack overflow";
-    case 7: return "Cannot reset source";
-    case 8: return "Image exceeds address space";
-    case 9: return "Command line empty";
-    default: return std::to_string(code);
+namespace {
+struct FatalText {
+  FatalCode Code;
+  const char* Message;
+  bool NamesFile;  // the file name follows the message
+};
+
+constexpr FatalText Messages[] = {
+    {FatalCode::UnknownSymbolTable, "Unknown symbol table", false},
+    {FatalCode::AreaTreeTruncated, "Area tree truncated", false},
+    {FatalCode::OutOfMemory, "Out of memory", false},
+    {FatalCode::CannotOpen, "Cannot open ", true},
+    {FatalCode::ErrorToCreate, "Error to create ", true},
+    {FatalCode::AnalyzeStackOverflow, "Analyze stack overflow", false},
+    {FatalCode::CannotResetSource, "Cannot reset source", false},
+    {FatalCode::ImageExceedsAddressSpace, "Image exceeds address space", false},
+    {FatalCode::CommandLineEmpty, "Command line empty", false},
+};
+}  // namespace
+
+std::string FatalMessage(const Context& ctx, FatalCode code) {
+  for (const FatalText& m : Messages) {
+    if (m.Code == code) return m.NamesFile ? m.Message + ctx.FileName : std::string(m.Message);
   }
+  return std::to_string(static_cast<int>(code));
 }
 
-void Fatal(Context& ctx, int code) {
+void Fatal(Context& ctx, FatalCode code) {
   ConsoleWrite(ctx, "\r\n");
   ConsoleWrite(ctx, "FATAL: ");
   ctx.WorkLine = FatalMessage(ctx, code);
   ConsoleLine(ctx, ctx.WorkLine);
   ConsoleFlush(ctx);
-  throw FatalExit{code};
+  throw FatalExit{static_cast<int>(code)};
 }
 
-void CheckIo(Context& ctx, bool succeeded, int code) {
+void CheckIo(Context& ctx, bool succeeded, FatalCode code) {
   if (!succeeded) Fatal(ctx, code);
 }
 
@@ -41,11 +53,8 @@ bool CloseFiles(Context& ctx) {
     ReportCloseError(ctx, failed, 'I');
     ok = ok && !failed;
   }
-  if (ctx.OutputOpen && ctx.OutFile.Handle != nullptr) {
-    bool written = WriteOutBuffer(ctx);
-    bool cut = CutOutput(ctx);
-    bool failed = (std::fclose(ctx.OutFile.Handle) != 0) || !written || !cut;
-    ctx.OutFile.Handle = nullptr;
+  if (ctx.OutputOpen && ctx.OutFile.IsOpen()) {
+    const bool failed = !ctx.OutFile.Close();
     ReportCloseError(ctx, failed, 'O');
     ok = ok && !failed;
   }

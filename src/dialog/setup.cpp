@@ -54,7 +54,6 @@ void SetupDialog(Context& ctx) {
 void AskModes(Context& ctx) {
   SetupDialog(ctx);
   ctx.SymbolCount = 0;
-  ctx.HexDigits = "0123456789ABCDEF";
   ctx.PassTwo = true;
   ConsoleWrite(ctx, "Start address (decimal or 16'hexadecimal, 0=return): ");
   ReadNumber(ctx, ctx.StartAddress);

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   ctx.ConsoleOut = &out;
   ctx.ConsoleIn = &in;
   ctx.ConsoleErr = &err;
-  ctx.Stop = &stopRequest;
+  ctx.OutFile.WatchStops(&stopRequest);
   const int status = RunProgram(ctx);
   if (stopRequest.Signal != 0) {
     std::fflush(stdout);

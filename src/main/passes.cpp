@@ -22,7 +22,7 @@ void CheckImageSize(Context& ctx) {
   }
   long size = std::ftell(f);
   if (std::fseek(f, 0, SEEK_SET) != 0) throw RuntimeFailure{RuntimeInputRead};
-  if (size > static_cast<long>(AddressLimit - ctx.StartAddress)) Fatal(ctx, 8);
+  if (size > static_cast<long>(AddressLimit - ctx.StartAddress)) Fatal(ctx, FatalCode::ImageExceedsAddressSpace);
   ctx.ImageSize = size > 0 ? static_cast<uint32_t>(size) : 0;
 }
 
@@ -80,7 +80,7 @@ void MakeLine(Context& ctx) {
     DecodeInstruction(ctx);
   } else {
     if (ctx.Pc >= ctx.CurArea->End) {
-      if (AreaList::Next(ctx.CurArea) == nullptr) Fatal(ctx, 2);
+      if (AreaList::Next(ctx.CurArea) == nullptr) Fatal(ctx, FatalCode::AreaTreeTruncated);
       ctx.CurArea = AreaList::Next(ctx.CurArea);
     }
     if (ctx.CurArea->IsProgram) {
@@ -147,7 +147,7 @@ void ResetPass(Context& ctx) {
 
 void RewindInput(Context& ctx) {
   CloseInput(ctx);
-  CheckIo(ctx, OpenInput(ctx), 7);
+  CheckIo(ctx, OpenInput(ctx), FatalCode::CannotResetSource);
 }
 
 void RunPasses(Context& ctx) {

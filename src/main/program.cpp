@@ -8,12 +8,7 @@ namespace {
 // After a failed read or write the files are let go without writing what is buffered.
 void ReleaseFiles(Context& ctx) {
   CloseInput(ctx);
-  if (ctx.OutFile.Handle != nullptr) {
-    ctx.OutFile.Used = 0;
-    CutOutput(ctx);
-    std::fclose(ctx.OutFile.Handle);
-    ctx.OutFile.Handle = nullptr;
-  }
+  ctx.OutFile.Abandon();
 }
 
 void ReportRuntimeError(Context& ctx, int code) {
@@ -38,11 +33,11 @@ int RunProgram(Context& ctx) {
     } catch (const FatalExit& fatal) {
       status = fatal.Code;
     } catch (const StopRun&) {
-      status = 128 + ctx.Stop->Signal;  // the files are closed below; the caller ends by the signal
+      status = 128 + ctx.OutFile.StopSignal();  // the files are closed below; the caller ends by the signal
     } catch (const std::bad_alloc&) {
       // Memory ran out outside the node allocation (a string or an index): the same end.
       try {
-        Fatal(ctx, 3);
+        Fatal(ctx, FatalCode::OutOfMemory);
       } catch (const FatalExit& fatal) {
         status = fatal.Code;
       }

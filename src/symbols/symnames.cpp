@@ -21,7 +21,7 @@ void SymbolName(Context& ctx, int symbolClass) {
     case ClassOffset: prefix = "O_"; break;
     case ClassImmediate: prefix = "I_"; break;
     case ClassReserved: prefix = "P_"; break;
-    default: Fatal(ctx, 1);
+    default: Fatal(ctx, FatalCode::UnknownSymbolTable);
   }
   HexText(ctx, static_cast<uint16_t>(node->Value), -bytes);
   SetText(ctx.SymbolText, ctx.OnePassMode ? "16'" : prefix);

@@ -19,7 +19,7 @@ void CreateSymbolLists(Context& ctx) {
     ctx.Symbols.Create(ctx.UseIndexes);
     if (ctx.OnePassMode) ctx.ScratchSymbol = ctx.Symbols.Loose();
   } catch (const std::bad_alloc&) {
-    Fatal(ctx, 3);
+    Fatal(ctx, FatalCode::OutOfMemory);
   }
 }
 
@@ -36,12 +36,12 @@ SymbolNode* EnterSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kin
     ctx.CurSymbol = node;
     return node;
   }
-  if (symbolClass < 0 || symbolClass >= SymbolClassCount) Fatal(ctx, 1);
+  if (symbolClass < 0 || symbolClass >= SymbolClassCount) Fatal(ctx, FatalCode::UnknownSymbolTable);
   FoundSymbol found;
   try {
     found = ctx.Symbols[symbolClass].FindOrInsert(value, width, kind, marks, ctx.LineAddress);
   } catch (const std::bad_alloc&) {
-    Fatal(ctx, 3);
+    Fatal(ctx, FatalCode::OutOfMemory);
   }
   ctx.CurSymbol = found.Node;
   if (found.Created) {
