@@ -36,7 +36,7 @@ char* Put(char* p, std::string_view text) {
 void WriteLine(Context& ctx) {
   // Listing columns, four fields of at most 60 characters, their separators and CR LF.
   constexpr size_t MostBytes = 32 + 4 * 61 + 2;
-  char* const lineStart = OutReserve(ctx, MostBytes);
+  char* const lineStart = ctx.OutFile.Reserve(MostBytes);
   char* p = lineStart;
   if (ctx.ListingMode) {
     HexText(ctx, ctx.LineAddress, 2);
@@ -69,7 +69,7 @@ void WriteLine(Context& ctx) {
   if (static_cast<size_t>(p - lineStart) > LineCapacity) p = lineStart + LineCapacity;
   *p++ = '\r';
   *p++ = '\n';
-  ctx.OutFile.Used += static_cast<size_t>(p - lineStart);
+  ctx.OutFile.Commit(static_cast<size_t>(p - lineStart));
 }
 
 void MakeLine(Context& ctx) {
@@ -105,7 +105,7 @@ void ShowProgress(Context& ctx) {
 
 void RunLines(Context& ctx) {
   while (!InputAtEnd(ctx)) {
-    if (ctx.Stop != nullptr && ctx.Stop->Signal != 0) throw StopRun{};
+    if (ctx.OutFile.StopRequested()) throw StopRun{};
     ctx.WorkLine.clear();
     ctx.Source.clear();
     ctx.Dest.clear();
@@ -152,7 +152,7 @@ void RewindInput(Context& ctx) {
 
 void RunPasses(Context& ctx) {
   // From here on the output is written: an interrupt stops the run between two lines.
-  if (ctx.Stop != nullptr) ctx.Stop->Deferred = 1;
+  ctx.OutFile.BeginPasses();
   if (!ctx.OnePassMode) CheckImageSize(ctx);
   while (true) {
     ResetPass(ctx);
