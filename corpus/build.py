@@ -61,7 +61,7 @@ def build_image(spec, work):
     (link_c if spec["kind"] == "c" else link_asm)(spec, folder)
     image = dbginfo.derive_image(os.path.join(folder, "image.dbg"),
                                  os.path.join(folder, "image.out"),
-                                 spec["skip_segments"], folder)
+                                 spec["skip_segments"], folder, spec["kind"] == "asm")
     with open(os.path.join(work, spec["name"] + ".BIN"), "wb") as out:
         out.write(image.data)
     meta = dict(spec)

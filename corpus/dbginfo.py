@@ -80,15 +80,17 @@ def segment_class(name):
     return "C" if name in CODE_SEGMENTS else "D"
 
 
-def derive_image(dbg_path, output_path, skip_segments=(), source_folder=None):
+def derive_image(dbg_path, output_path, skip_segments=(), source_folder=None,
+                 to_end_of_file=False):
     """Cuts the memory image out of ld65's output and maps every byte as code or data.
 
     The image is the part of the output file whose segments all load at the file offset plus
     one bias (that of STARTUP, else CODE); header segments named in skip_segments are left
-    out. Bytes take their segment's class, bytes outside every segment are data (fill); then
-    the spans of the assembler lines decide, smaller spans over larger ones: a span with a
-    data type, or from a storage directive, is data, any other span is code, and the lines of
-    the 740 instruction macros are code.
+    out; with to_end_of_file the image runs to the end of the file (the fill of a memory
+    area behind its last segment). Bytes take their segment's class, bytes outside every
+    segment are data (fill); then the spans of the assembler lines decide, smaller spans
+    over larger ones: a span with a data type, or from a storage directive, is data, any
+    other span is code, and the lines of the 740 instruction macros are code.
     """
     records = read_records(dbg_path)
     folder = source_folder or os.path.dirname(os.path.abspath(dbg_path))
@@ -110,7 +112,7 @@ def derive_image(dbg_path, output_path, skip_segments=(), source_folder=None):
     inside = [(name, start, size, ooffs) for name, start, size, ooffs in segments.values()
               if size and start - ooffs == bias and name not in skip_segments]
     low = min(ooffs for _, _, _, ooffs in inside)
-    high = max(ooffs + size for _, _, size, ooffs in inside)
+    high = len(content) if to_end_of_file else max(ooffs + size for _, _, size, ooffs in inside)
     data = content[low:high]
     classes = bytearray(b"D" * len(data))
 

@@ -15,8 +15,22 @@ C_SAMPLES = [
 HEADER_SEGMENTS = {"c64": ("LOADADDR",), "apple2": ("EXEHDR",)}
 
 # Own ROM-like programs in corpus/src: source, linker config, ca65 CPU, the program's
-# variant answer, entry labels, and labels whose first byte must be code or data.
+# variant answer, entry labels, labels whose first byte must be code or data, and segments
+# that must be all code (their labels hold the address they run at, not where they lie).
 ASM_IMAGES = [
+    dict(name="MON6502", source="mon6502.s", config="rom4k.cfg", cpu="6502",
+         entries=["reset"], code=["reset", "err_range", "cmd_help", "irq"],
+         data=["cmdtab", "msg_banner", "ctl_lo"]),
+    dict(name="FIRM740", source="firm740.s", config="rom740.cfg", cpu="740",
+         entries=["reset"], code=["reset", "sp_delay", "irq_timer1", "cmd_busy"],
+         data=["cmdtab", "segments", "bitrev", "digitbit"]),
+    dict(name="GAME65C02", source="game65c02.s", config="rom16k.cfg", cpu="65C02",
+         entries=["reset"], code=["reset", "obj_wave", "tune", "nmi"],
+         data=["font", "objhandlers", "text_over", "sine"]),
+    dict(name="BASIC6502", source="basic6502.s", config="rom8k.cfg", cpu="6502",
+         entries=["cold"], code=["cold", "err_od", "st_new", "fn_chr", "op_or"],
+         code_segments=["CHRGET"],
+         data=["stmt_table", "keywords", "errors", "fp_pi", "ready"]),
 ]
 
 VARIANT_OF_CPU = {"6502": "0", "65C02": "C", "740": "M"}
@@ -28,16 +42,16 @@ def c_image(name, target, sample):
         "variant": "0", "muldiv": False,
         "skip_segments": list(HEADER_SEGMENTS.get(target, ())),
         "entries": [], "entry_segment": "STARTUP",
-        "code": ["_main"], "data": [], "data_segments": ["RODATA"],
+        "code": ["_main"], "data": [], "code_segments": [], "data_segments": ["RODATA"],
     }
 
 
-def asm_image(name, source, config, cpu, entries, code, data):
+def asm_image(name, source, config, cpu, entries, code, data, code_segments=()):
     return {
         "name": name, "kind": "asm", "source": source, "config": config, "cpu": cpu,
         "variant": VARIANT_OF_CPU[cpu], "muldiv": False, "skip_segments": [],
         "entries": entries, "entry_segment": None,
-        "code": code, "data": data, "data_segments": [],
+        "code": code, "data": data, "code_segments": list(code_segments), "data_segments": [],
     }
 
 

@@ -117,10 +117,12 @@ def check(metas, results):
             offset = None if address is None else address - meta["base"]
             if offset is None or not 0 <= offset < meta["size"] or cmap[offset] != cls:
                 faults.append(f"{name}: {label} is not mapped as {cls}")
-        for segment in meta["data_segments"]:
-            start, size = meta["segments"].get(segment, (None, 0))
-            if size and "C" in cmap[start - meta["base"]:start - meta["base"] + size]:
-                faults.append(f"{name}: segment {segment} holds code")
+        for segment, other in [(s, "C") for s in meta["data_segments"]] + \
+                [(s, "D") for s in meta["code_segments"]]:
+            start, size = meta["segments"].get(segment, (meta["base"], 0))
+            if not size or other in cmap[start - meta["base"]:start - meta["base"] + size]:
+                faults.append(f"{name}: segment {segment} is missing or not all "
+                              f"{'code' if other == 'D' else 'data'}")
         for address in meta["entry_points"]:
             if cmap[address - meta["base"]] != "C":
                 faults.append(f"{name}: entry point {address:04X} is not code")
