@@ -21,7 +21,8 @@ class BuildError(Exception):
 def run(command, folder):
     done = subprocess.run(command, cwd=folder, capture_output=True, text=True)
     if done.returncode != 0:
-        raise BuildError(f"{' '.join(command)} (in {folder}):\n{done.stdout}{done.stderr}")
+        report = (done.stdout + done.stderr).split("\n")
+        raise BuildError(f"{' '.join(command)} (in {folder}):\n" + "\n".join(report[:20]))
 
 
 def need_tools():
@@ -81,6 +82,9 @@ def build_image(spec, work):
 def build_corpus(work, names=None):
     """Builds every image (or those named) and returns their metadata."""
     need_tools()
+    specs = images.catalogue()
+    unknown = set(names or ()) - {spec["name"] for spec in specs}
+    if unknown:
+        raise BuildError(f"no image named {', '.join(sorted(unknown))}")
     os.makedirs(work, exist_ok=True)
-    return [build_image(spec, work) for spec in images.catalogue()
-            if not names or spec["name"] in names]
+    return [build_image(spec, work) for spec in specs if not names or spec["name"] in names]

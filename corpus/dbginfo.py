@@ -85,12 +85,13 @@ def derive_image(dbg_path, output_path, skip_segments=(), source_folder=None,
     """Cuts the memory image out of ld65's output and maps every byte as code or data.
 
     The image is the part of the output file whose segments all load at the file offset plus
-    one bias (that of STARTUP, else CODE); header segments named in skip_segments are left
-    out; with to_end_of_file the image runs to the end of the file (the fill of a memory
-    area behind its last segment). Bytes take their segment's class, bytes outside every
-    segment are data (fill); then the spans of the assembler lines decide, smaller spans
-    over larger ones: a span with a data type, or from a storage directive, is data, any
-    other span is code, and the lines of the 740 instruction macros are code.
+    one bias (that of STARTUP, else CODE, else the first in the file); header segments named
+    in skip_segments are left out; with to_end_of_file the image is the whole file (a single
+    memory area with its fill before, between and behind the segments). Bytes take their
+    segment's class, bytes outside every segment are data (fill); then the spans of the
+    assembler lines decide, smaller spans over larger ones: a span with a data type, or from
+    a storage directive, is data, any other span is code, and the lines of the 740
+    instruction macros are code.
     """
     records = read_records(dbg_path)
     folder = source_folder or os.path.dirname(os.path.abspath(dbg_path))
@@ -105,14 +106,18 @@ def derive_image(dbg_path, output_path, skip_segments=(), source_folder=None,
         segments[int(seg["id"])] = (seg["name"], number(seg["start"]), number(seg["size"]),
                                     number(seg["ooffs"]))
     by_name = {name: (start, size, ooffs) for name, start, size, ooffs in segments.values()}
-    main = by_name.get("STARTUP") or by_name.get("CODE")
+    main = by_name.get("STARTUP") or by_name.get("CODE") or min(
+        by_name.values(), key=lambda seg: seg[2], default=None)
     if main is None:
-        raise ValueError(f"{dbg_path}: no STARTUP or CODE segment in {out_name}")
+        raise ValueError(f"{dbg_path}: no segment in {out_name}")
     bias = main[0] - main[2]
     inside = [(name, start, size, ooffs) for name, start, size, ooffs in segments.values()
               if size and start - ooffs == bias and name not in skip_segments]
-    low = min(ooffs for _, _, _, ooffs in inside)
-    high = len(content) if to_end_of_file else max(ooffs + size for _, _, size, ooffs in inside)
+    if to_end_of_file:
+        low, high = 0, len(content)
+    else:
+        low = min(ooffs for _, _, _, ooffs in inside)
+        high = max(ooffs + size for _, _, size, ooffs in inside)
     data = content[low:high]
     classes = bytearray(b"D" * len(data))
 

@@ -14,23 +14,35 @@ C_SAMPLES = [
 ]
 HEADER_SEGMENTS = {"c64": ("LOADADDR",), "apple2": ("EXEHDR",)}
 
-# Own ROM-like programs in corpus/src: source, linker config, ca65 CPU, the program's
+# Own ROM-like programs in corpus/src, each NAME.s linked by NAME.cfg: source, ca65 CPU, the
 # variant answer, entry labels, labels whose first byte must be code or data, and segments
 # that must be all code (their labels hold the address they run at, not where they lie).
 ASM_IMAGES = [
-    dict(name="MON6502", source="mon6502.s", config="rom4k.cfg", cpu="6502",
+    dict(name="MON6502", source="mon6502.s", cpu="6502",
          entries=["reset"], code=["reset", "err_range", "cmd_help", "irq"],
          data=["cmdtab", "msg_banner", "ctl_lo"]),
-    dict(name="FIRM740", source="firm740.s", config="rom740.cfg", cpu="740",
+    dict(name="FIRM740", source="firm740.s", cpu="740",
          entries=["reset"], code=["reset", "sp_delay", "irq_timer1", "cmd_busy"],
          data=["cmdtab", "segments", "bitrev", "digitbit"]),
-    dict(name="GAME65C02", source="game65c02.s", config="rom16k.cfg", cpu="65C02",
+    dict(name="GAME65C02", source="game65c02.s", cpu="65C02",
          entries=["reset"], code=["reset", "obj_wave", "tune", "nmi"],
          data=["font", "objhandlers", "text_over", "sine"]),
-    dict(name="BASIC6502", source="basic6502.s", config="rom8k.cfg", cpu="6502",
+    dict(name="BASIC6502", source="basic6502.s", cpu="6502",
          entries=["cold"], code=["cold", "err_od", "st_new", "fn_chr", "op_or"],
          code_segments=["CHRGET"],
          data=["stmt_table", "keywords", "errors", "fp_pi", "ready"]),
+    dict(name="BOOT1K", source="boot1k.s", cpu="6502",
+         entries=["reset"], code=["reset", "putbyte", "just_rti"],
+         data=["msgs", "checksum"]),
+    dict(name="CART8K", source="cart8k.s", cpu="6502",
+         entries=["cold", "warm"], code=["cold", "warm", "n_b", "voice_drum"],
+         data=["note_lo", "screen", "drum_pattern"]),
+    dict(name="FULL64K", source="full64k.s", cpu="6502",
+         entries=["k_reset"], code=["start", "level_71", "k_draw", "k_nmi"],
+         data=["title", "sprites", "levelnames"]),
+    dict(name="THERM740", source="therm740.s", cpu="740",
+         muldiv=True, entries=["reset"], code=["reset", "convert", "sp_heater_off", "timer"],
+         data=["curve", "states", "texts"]),
 ]
 
 VARIANT_OF_CPU = {"6502": "0", "65C02": "C", "740": "M"}
@@ -46,10 +58,12 @@ def c_image(name, target, sample):
     }
 
 
-def asm_image(name, source, config, cpu, entries, code, data, code_segments=()):
+def asm_image(name, source, cpu, entries, code, data, code_segments=(),
+              muldiv=False):
     return {
-        "name": name, "kind": "asm", "source": source, "config": config, "cpu": cpu,
-        "variant": VARIANT_OF_CPU[cpu], "muldiv": False, "skip_segments": [],
+        "name": name, "kind": "asm", "source": source, "config": source[:-2] + ".cfg",
+        "cpu": cpu,
+        "variant": VARIANT_OF_CPU[cpu], "muldiv": muldiv, "skip_segments": [],
         "entries": entries, "entry_segment": None,
         "code": code, "data": data, "code_segments": list(code_segments), "data_segments": [],
     }

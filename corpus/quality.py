@@ -20,18 +20,21 @@ import sys
 sys.dont_write_bytecode = True  # no cache files in the source tree
 
 import build
+import checks
 import listing
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
 
-def answers(meta):
-    """The /C: answers: variant, MUL and DIV for the 740, start address, two passes, areas."""
+def answers(meta, base=None, one_pass=False):
+    """The /C: answers: variant, MUL and DIV for the 740, start address, then two passes with
+    area detection, or one pass."""
     parts = [meta["variant"]]
     if meta["variant"] == "M":
         parts.append("Y" if meta["muldiv"] else "N")
-    parts += [str(meta["base"]), "N", "Y"]
+    parts.append(str(meta["base"] if base is None else base))
+    parts += ["Y"] if one_pass else ["N", "Y"]
     return "/C:" + ",".join(parts)
 
 
@@ -103,35 +106,6 @@ def print_table(results, switches):
           f" {sum(1 for r in results if r['status'] == 0)}/{len(results)} with status 0")
 
 
-def check(metas, results):
-    """Faults of the maps and of the listings' reading; an empty list when all is sound."""
-    faults = []
-    for meta, result in zip(metas, results):
-        name, cmap = meta["name"], meta["map"]
-        if len(cmap) != meta["size"] or set(cmap) - {"C", "D"}:
-            faults.append(f"{name}: the map does not give every byte a class")
-        if "C" not in cmap or "D" not in cmap:
-            faults.append(f"{name}: the map lacks code or data")
-        for label, cls in [(l, "C") for l in meta["code"]] + [(l, "D") for l in meta["data"]]:
-            address = meta["symbols"].get(label)
-            offset = None if address is None else address - meta["base"]
-            if offset is None or not 0 <= offset < meta["size"] or cmap[offset] != cls:
-                faults.append(f"{name}: {label} is not mapped as {cls}")
-        for segment, other in [(s, "C") for s in meta["data_segments"]] + \
-                [(s, "D") for s in meta["code_segments"]]:
-            start, size = meta["segments"].get(segment, (meta["base"], 0))
-            if not size or other in cmap[start - meta["base"]:start - meta["base"] + size]:
-                faults.append(f"{name}: segment {segment} is missing or not all "
-                              f"{'code' if other == 'D' else 'data'}")
-        for address in meta["entry_points"]:
-            if cmap[address - meta["base"]] != "C":
-                faults.append(f"{name}: entry point {address:04X} is not code")
-        if result["status"] == 0 and (result["unwritten"] or result["listing_faults"]):
-            faults.append(f"{name}: the listing does not match the image: "
-                          f"{result['unwritten']} bytes unwritten, {result['listing_faults']}")
-    return faults
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--quendorax", default=os.path.join(ROOT, "build/release/quendorax"),
@@ -170,7 +144,7 @@ def main():
             with open(args.json, "w") as out:
                 json.dump(summary, out, indent=1)
     if args.check:
-        faults = check(metas, results)
+        faults = checks.check(metas, results, program, work)
         for fault in faults:
             print("FAULT:", fault, file=sys.stderr)
         return 1 if faults else 0

@@ -1,4 +1,4 @@
-; A tiny BASIC interpreter in an 8 KiB ROM at E000 (6502). Idioms: the ROM begins with its
+; A tiny BASIC interpreter in a 2 KiB ROM at F800 (6502). Idioms: the ROM begins with its
 ; tables: statement handlers as words holding the address minus one (entered by RTS),
 ; function handlers as plain words, an operator table of a precedence byte and a handler
 ; word, keywords with bit 7 set on the last letter; error messages likewise; five-byte

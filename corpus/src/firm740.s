@@ -1,4 +1,4 @@
-; Firmware of a keypad and display controller on a 740-family chip, 8 KiB at E000. Idioms:
+; Firmware of a keypad and display controller on a 740-family chip, 4 KiB at F000. Idioms:
 ; the 740's vector table at FFDC-FFFD (BRK lowest, RESET at FFFC), special-page routines at
 ; FF00 called with the two-byte JSR \$FFxx, bit branches on A and on zero page, SEB/CLB and
 ; LDM, a command table of routine addresses entered through JMP (zp), a table of pointers to
@@ -257,7 +257,8 @@ segments:
 ; Each byte with its bits in reverse order.
 bitrev:
         .repeat 256, i
-        .byte ((i & 1) << 7) | ((i & 2) << 5) | ((i & 4) << 3) | ((i & 8) << 1) | ((i & 16) >> 1) | ((i & 32) >> 3) | ((i & 64) >> 5) | ((i & 128) >> 7)
+        high_half .set ((i & 1) << 7) | ((i & 2) << 5) | ((i & 4) << 3) | ((i & 8) << 1)
+        .byte high_half | ((i & 16) >> 1) | ((i & 32) >> 3) | ((i & 64) >> 5) | ((i & 128) >> 7)
         .endrepeat
 
 .segment "SPECIAL"

@@ -1,4 +1,4 @@
-; The system ROM of a small game console with a 65C02, 16 KiB at C000. Idioms: the ROM begins
+; The system ROM of a small game console with a 65C02, 4 KiB at F000. Idioms: the ROM begins
 ; with a font (data that decodes as instructions), object handlers entered through
 ; JMP (table,X), the 65C02's BRA, STZ, PHX/PLX, TSB/TRB, bit branches (BBR/BBS) and RMB/SMB
 ; on flag bytes in zero page, texts ending in a zero byte, a sine table, inline data after a
@@ -84,7 +84,8 @@ run_objects:
         rts
 @call:  jmp (objhandlers,x)
 
-; Handlers: each takes its object from curobj, moves its object in its own way and counts its timer down.
+; Handlers: each takes its object from curobj, moves it in its own way and counts its timer
+; down.
 .macro mover dx, dy, next
         ldx curobj
         lda objx,x

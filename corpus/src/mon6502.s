@@ -1,4 +1,4 @@
-; A machine-language monitor in a 4 KiB ROM at F000 (6502). Idioms: command letters with a
+; A machine-language monitor in a 2 KiB ROM at F800 (6502). Idioms: command letters with a
 ; push-and-return dispatch table (words holding the address minus one), texts whose last
 ; character has the high bit set, a print routine that takes the text after its JSR, the BIT
 ; skip over the next instruction, a split low/high table of handlers, fills of FF between
