@@ -29,7 +29,7 @@ inline void ReadByte(Context& ctx) {
 }
 
 // The variant the dialog chose.
-Variant VariantOf(const Context& ctx);
+Variant VariantOf(const RunOptions& options);
 // Reads the bytes of the instruction at Pc and decodes them.
 Instruction ReadInstruction(Context& ctx);
 // The end of a flow path after the instruction just read.

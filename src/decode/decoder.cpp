@@ -5,10 +5,10 @@
 #include "decode/opcodetable.h"
 #include "symbols/symbols.h"
 
-Variant VariantOf(const Context& ctx) {
-  if (ctx.Melps) return ctx.MulDiv ? Variant::Melps740MulDiv : Variant::Melps740;
-  if (ctx.BitOps) return Variant::R65C02;
-  return ctx.ExtOps ? Variant::R65SC02 : Variant::R6502;
+Variant VariantOf(const RunOptions& options) {
+  if (options.Melps) return options.MulDiv ? Variant::Melps740MulDiv : Variant::Melps740;
+  if (options.BitOps) return Variant::R65C02;
+  return options.ExtOps ? Variant::R65SC02 : Variant::R6502;
 }
 
 Instruction ReadInstruction(Context& ctx) {

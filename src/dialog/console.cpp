@@ -6,23 +6,23 @@ constexpr size_t AnswerCapacity = 255;  // a typed answer keeps its first 255 ch
 
 }  // namespace
 
-void ConsoleWrite(Context& ctx, std::string_view text) {
-  if (!ctx.ConsoleOut->Write(text)) throw RuntimeFailure{RuntimeConsoleWrite};
+void ConsoleWrite(Console& console, std::string_view text) {
+  if (!console.ConsoleOut->Write(text)) throw RuntimeFailure{RuntimeConsoleWrite};
 }
 
-void ConsoleLine(Context& ctx, std::string_view text) {
-  ConsoleWrite(ctx, text);
-  ConsoleWrite(ctx, "\r\n");
+void ConsoleLine(Console& console, std::string_view text) {
+  ConsoleWrite(console, text);
+  ConsoleWrite(console, "\r\n");
 }
 
-void ConsoleFlush(Context& ctx) {
-  if (!ctx.ConsoleOut->Flush()) throw RuntimeFailure{RuntimeConsoleWrite};
+void ConsoleFlush(Console& console) {
+  if (!console.ConsoleOut->Flush()) throw RuntimeFailure{RuntimeConsoleWrite};
 }
 
-std::string ConsoleReadLine(Context& ctx) {
-  ConsoleFlush(ctx);  // the prompt shows before the program waits
+std::string ConsoleReadLine(Console& console) {
+  ConsoleFlush(console);  // the prompt shows before the program waits
   std::string line;
-  ConsoleSource& in = *ctx.ConsoleIn;
+  ConsoleSource& in = *console.ConsoleIn;
   if (!in.Good()) return line;  // at the end of input every answer is empty
   // Only the first characters are kept, so a line of any length costs no memory; one more
   // than kept is held to see whether a CR stands directly before the LF.

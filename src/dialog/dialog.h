@@ -34,11 +34,11 @@ class StdioSource final : public ConsoleSource {
 };
 
 // Console: every write is checked; a failure ends the run with a runtime error.
-void ConsoleWrite(Context& ctx, std::string_view text);
-void ConsoleLine(Context& ctx, std::string_view text);  // text and CR LF
-void ConsoleFlush(Context& ctx);
+void ConsoleWrite(Console& console, std::string_view text);
+void ConsoleLine(Console& console, std::string_view text);  // text and CR LF
+void ConsoleFlush(Console& console);
 // One line of standard input without its line end; empty at the end of input.
-std::string ConsoleReadLine(Context& ctx);
+std::string ConsoleReadLine(Console& console);
 
 // Output file: buffered; a failed write ends the run with a runtime error.
 inline void OutWrite(Context& ctx, std::string_view text) { ctx.OutFile.Write(text); }
@@ -73,5 +73,5 @@ bool CloseFiles(Context& ctx);  // false when a close failed
 void ReportCloseError(Context& ctx, bool failed, char letter);
 
 // Hex text.
-void HexText(Context& ctx, uint16_t value, int widthCode);
-void WriteHexByte(Context& ctx, uint8_t b);  // to the console
+void HexText(CurrentLine& line, uint16_t value, int widthCode);
+void WriteHexByte(Console& console, uint8_t b);  // to the console
