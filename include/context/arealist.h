@@ -22,6 +22,7 @@ struct AreaNode {
  private:
   friend class AreaList;
   AreaNode* next_ = nullptr;
+  uint32_t handle_ = 0;
 };
 
 class AreaList {
@@ -72,6 +73,9 @@ class AreaList {
 
  protected:
   AreaNode* Make(uint32_t start, uint32_t end, bool isProgram);
+  // A number for each area made here, for tables that keep many areas: its place + 1.
+  uint32_t HandleOf(const AreaNode* area) const { return area->handle_; }
+  AreaNode* AreaOf(uint32_t handle) { return &store_[handle - 1]; }
   // The area after which an area at addr belongs, found by walking.
   AreaNode* PlaceBefore(uint32_t addr) const;
   static void LinkAfter(AreaNode* prev, AreaNode* area) {
@@ -102,7 +106,7 @@ class IndexedAreaList final : public AreaList {
  private:
   struct Index {
     ValueSet Covered;
-    U32Map<AreaNode*> LastAtStart;
+    NumberTable LastAtStart;  // by start address; areas by their place in the store + 1
     ValueSet Starts;
   };
   void IndexStart(AreaNode* area);

@@ -22,17 +22,17 @@ class ValueSet {
     summary_[v >> 12] |= uint64_t{1} << ((v >> 6) & 63);
   }
   bool Contains(uint32_t v) const { return (v >> 6) < words_.size() && ((words_[v >> 6] >> (v & 63)) & 1); }
-  // Inserts every value from `from` up to, not including, `to`.
+  // Inserts every value from `from` up to, not including, `to`, a word at a time.
   void InsertRange(uint32_t from, uint32_t to) {
-    for (uint32_t v = from; v < to && v < Size;) {
-      if ((v & 63) == 0 && v + 64 <= to) {
-        Reach(v >> 6);
-        words_[v >> 6] = ~uint64_t{0};
-        summary_[v >> 12] |= uint64_t{1} << ((v >> 6) & 63);
-        v += 64;
-      } else {
-        Insert(v++);
-      }
+    to = std::min(to, Size);
+    while (from < to) {
+      const uint32_t word = from >> 6;
+      const uint32_t count = std::min(to - from, 64 - (from & 63));
+      const uint64_t bits = count == 64 ? ~uint64_t{0} : ((uint64_t{1} << count) - 1) << (from & 63);
+      Reach(word);
+      words_[word] |= bits;
+      summary_[word >> 6] |= uint64_t{1} << (word & 63);
+      from += count;
     }
   }
   // The largest member below v, or -1 when there is none.
@@ -121,50 +121,5 @@ class NumberTable {
   std::vector<uint32_t> slots_;  // 0 marks a free slot
   size_t mask_ = 0;
   unsigned shift_ = 64;
-  size_t count_ = 0;
-};
-
-// A map from 32-bit keys to small values by open addressing. Its memory grows with the
-// entries, not with the range of the keys: fresh pages cost more here than the searches.
-template <class T>
-class U32Map {
- public:
-  T* Find(uint32_t key) {
-    if (keys_.empty()) return nullptr;
-    for (size_t i = Slot(key);; i = (i + 1) & mask_) {
-      if (keys_[i] == 0) return nullptr;
-      if (keys_[i] == key + 1) return &values_[i];
-    }
-  }
-  // The entry of the key, made with T{} when missing.
-  T& At(uint32_t key) {
-    if (T* found = Find(key)) return *found;
-    if ((count_ + 1) * 2 > keys_.size()) Grow();
-    size_t i = Slot(key);
-    while (keys_[i] != 0) i = (i + 1) & mask_;
-    keys_[i] = key + 1;
-    values_[i] = T{};
-    ++count_;
-    return values_[i];
-  }
-
- private:
-  size_t Slot(uint32_t key) const { return static_cast<size_t>((key * 0x9E3779B1u) >> 8) & mask_; }
-  void Grow() {
-    std::vector<uint32_t> keys = std::move(keys_);
-    std::vector<T> values = std::move(values_);
-    const size_t size = keys.empty() ? 64 : keys.size() * 2;
-    keys_.assign(size, 0);
-    values_.assign(size, T{});
-    mask_ = size - 1;
-    count_ = 0;
-    for (size_t i = 0; i < keys.size(); ++i) {
-      if (keys[i] != 0) At(keys[i] - 1) = values[i];
-    }
-  }
-
-  std::vector<uint32_t> keys_;  // key + 1; 0 marks a free slot
-  std::vector<T> values_;
-  size_t mask_ = 0;
   size_t count_ = 0;
 };

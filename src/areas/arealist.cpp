@@ -13,6 +13,7 @@ AreaNode* AreaList::Make(uint32_t start, uint32_t end, bool isProgram) {
     free_.pop_back();
   } else {
     area = &store_.emplace_back();
+    area->handle_ = static_cast<uint32_t>(store_.size());
   }
   area->Start = start;
   area->End = end;
@@ -63,8 +64,13 @@ AreaNode* AreaList::AddAfter(AreaNode* prev, uint32_t start, uint32_t end, bool 
 }
 
 void IndexedAreaList::IndexStart(AreaNode* area) {
-  index_->LastAtStart.At(area->Start) = area;
-  index_->Starts.Insert(area->Start);
+  const uint32_t start = area->Start;
+  if (uint32_t* last = index_->LastAtStart.Find(start, [&](uint32_t h) { return AreaOf(h)->Start == start; })) {
+    *last = HandleOf(area);
+  } else {
+    index_->LastAtStart.Add(start, HandleOf(area), [&](uint32_t h) { return AreaOf(h)->Start; });
+  }
+  index_->Starts.Insert(start);
 }
 
 AreaNode* IndexedAreaList::Start(uint32_t addr) {
@@ -82,7 +88,8 @@ bool IndexedAreaList::Contains(uint32_t addr) const {
 AreaNode* IndexedAreaList::Insert(uint32_t addr) {
   if (!index_) return AreaList::Insert(addr);
   // The walk stops after the last area that starts at or below addr.
-  AreaNode* prev = *index_->LastAtStart.Find(static_cast<uint32_t>(index_->Starts.Below(addr + 1)));
+  const auto below = static_cast<uint32_t>(index_->Starts.Below(addr + 1));
+  AreaNode* prev = AreaOf(*index_->LastAtStart.Find(below, [&](uint32_t h) { return AreaOf(h)->Start == below; }));
   AreaNode* area = Make(addr, addr, true);
   LinkAfter(prev, area);
   IndexStart(area);

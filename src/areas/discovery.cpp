@@ -84,8 +84,17 @@ struct EventOrder {
 
   explicit EventOrder(const SortedSymbolList& list) : List(list) {
     static_assert(SortedSymbolList::HandleLimit <= (uint32_t{1} << NumberBits));
-    // Room for every node at once: untouched room costs nothing, regrowing costs fresh pages.
-    Jumps.reserve(List.HandleCount());
+    // Jumps go straight to the group of 256 lines they belong to, and each group is sorted
+    // alone: one sort of all of them cost more than the whole tracing. The first walk of the
+    // list counts the jumps of each group.
+    std::array<uint32_t, 257> groupStart{};
+    for (const SymbolNode& n : List) {
+      if (!IsEnd(&n) && IsJump(&n)) ++groupStart[(n.RefLine >> 8) + 1];
+    }
+    for (size_t g = 1; g < groupStart.size(); ++g) groupStart[g] += groupStart[g - 1];
+    Jumps.resize(groupStart.back());
+    std::array<uint32_t, 257> next = groupStart;
+    // Room for every end at once: untouched room costs nothing, regrowing costs fresh pages.
     Ends.reserve(List.HandleCount());
     uint32_t position = 0;
     for (const SymbolNode& n : List) {
@@ -98,11 +107,13 @@ struct EventOrder {
           IrregularEnds.push_back(self);
         }
       } else if (IsJump(&n)) {
-        Jumps.push_back(Make(n.RefLine, position, number));
+        Jumps[next[n.RefLine >> 8]++] = Make(n.RefLine, position, number);
       }
       ++position;
     }
-    std::sort(Jumps.begin(), Jumps.end());
+    for (size_t g = 0; g + 1 < groupStart.size(); ++g) {
+      std::sort(Jumps.begin() + groupStart[g], Jumps.begin() + groupStart[g + 1]);
+    }
     Untraced = IndexSet(Jumps.size());
     for (size_t i = 0; i < Jumps.size(); ++i) {
       if (TestBit(NodeOf(Jumps[i])->Marks, 4)) Untraced.Erase(i);
@@ -116,11 +127,40 @@ struct EventOrder {
   SymbolNode* NodeOf(Event e) const { return List.NodeOf(static_cast<uint32_t>(e & NumberMask)); }
 
   // The untraced jump with the lowest (line, position) at or after t.
-  const Event* BestJump(uint32_t t, size_t& index) const {
-    auto it = std::lower_bound(Jumps.begin(), Jumps.end(), Make(t, 0, 0));
-    index = Untraced.FirstFrom(static_cast<size_t>(it - Jumps.begin()));
+  const Event* BestJump(uint32_t t, size_t& index) {
+    index = Untraced.FirstFrom(FirstJumpFrom(Make(t, 0, 0)));
     return index < Jumps.size() ? &Jumps[index] : nullptr;
   }
+
+  // The place of the first jump not below key. The tracing mostly goes on at or just after
+  // the line of its last event, so the search starts at the place found last time and widens
+  // step by step: a binary search over all jumps for every event cost more than the rest of
+  // the tracing.
+  size_t FirstJumpFrom(Event key) {
+    const auto at = [&](size_t i) { return Jumps.begin() + static_cast<std::ptrdiff_t>(i); };
+    const size_t n = Jumps.size();
+    size_t lo = 0;
+    size_t hi = n;
+    size_t step = 1;
+    if (lastFound_ < n && Jumps[lastFound_] < key) {
+      lo = lastFound_ + 1;  // every jump before lo lies below key
+      while (lo + step <= n && Jumps[lo + step - 1] < key) {
+        lo += step;
+        step *= 2;
+      }
+      hi = std::min(n, lo + step);
+    } else {
+      hi = lastFound_ < n ? lastFound_ : n;  // no jump from hi on lies below key
+      while (hi >= step && !(Jumps[hi - step] < key)) {
+        hi -= step;
+        step *= 2;
+      }
+      lo = hi >= step ? hi - step : 0;
+    }
+    lastFound_ = static_cast<size_t>(std::lower_bound(at(lo), at(hi), key) - Jumps.begin());
+    return lastFound_;
+  }
+  size_t lastFound_ = 0;
 
   // The flow end with the lowest (value, position) whose line and value lie at or after t.
   const Event* BestEnd(uint32_t t) const {

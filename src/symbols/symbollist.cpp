@@ -181,9 +181,9 @@ void SymbolTable::ReserveFor(size_t imageSize) {
 void SymbolTable::Create(bool indexed) {
   for (int c = 0; c < SymbolClassCount; ++c) {
     const bool isAddressList = c == ClassAddress;
-    // Random images define an address symbol about every 12 bytes and an offset less often;
-    // real programs define fewer.
-    const size_t expected = c == ClassAddress || c == ClassOffset ? imageSize_ / 12 : 0;
+    // Random images define an address symbol about every 12 bytes; real programs fewer.
+    // The other lists grow as they need: their room would cost fresh pages in every run.
+    const size_t expected = c == ClassAddress ? imageSize_ / 12 : 0;
     if (indexed) {
       lists_[static_cast<size_t>(c)] = std::make_unique<IndexedSymbolList>(store_, isAddressList, expected);
     } else {
