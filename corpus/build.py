@@ -26,18 +26,20 @@ def run(command, folder):
 
 
 def need_tools():
-    missing = [tool for tool in ("cl65", "ca65", "ld65") if shutil.which(tool) is None]
+    missing = [tool for tool in ("cc65", "cl65", "ca65", "ld65") if shutil.which(tool) is None]
     if missing:
         raise BuildError(f"{', '.join(missing)} not found: install Debian's cc65 "
                          "(apt-get install cc65)")
 
 
 def link_c(spec, folder):
-    """Compiles a cc65 sample with line information and ld65's debug and map files."""
+    """Compiles a cc65 sample with line information and ld65's debug and map files. The
+    compiler's assembler text is kept: the map reads its storage lines."""
     source = spec["sample"] + ".c"
     shutil.copy(os.path.join(C_SAMPLES, source), folder)
-    run(["cl65", "-t", spec["target"], "-O", "-g", "-Wl", "--dbgfile,image.dbg",
-         "-m", "image.map", "-o", "image.out", source], folder)
+    run(["cc65", "-t", spec["target"], "-O", "-g", "-o", spec["sample"] + ".s", source], folder)
+    run(["cl65", "-t", spec["target"], "-g", "-Wl", "--dbgfile,image.dbg",
+         "-m", "image.map", "-o", "image.out", spec["sample"] + ".s"], folder)
 
 
 def link_asm(spec, folder):
@@ -62,7 +64,8 @@ def build_image(spec, work):
     (link_c if spec["kind"] == "c" else link_asm)(spec, folder)
     image = dbginfo.derive_image(os.path.join(folder, "image.dbg"),
                                  os.path.join(folder, "image.out"),
-                                 spec["skip_segments"], folder, spec["kind"] == "asm")
+                                 spec["skip_segments"], folder, spec["kind"] == "asm",
+                                 os.path.join(folder, "image.map"))
     with open(os.path.join(work, spec["name"] + ".BIN"), "wb") as out:
         out.write(image.data)
     meta = dict(spec)

@@ -76,12 +76,31 @@ class LinkedImage:
         self.symbols = symbols    # name -> value
 
 
+# Tables of routine addresses that ld65 itself writes (cc65's constructors, destructors and
+# interruptors): data, though they lie in a code segment (ONCE on most targets).
+LINKER_TABLES = ("CONSTRUCTOR", "DESTRUCTOR", "INTERRUPTOR")
+EXPORT = re.compile(r"(\S+)\s+([0-9A-F]{6})\s+\w+")
+
+
+def linker_tables(map_path):
+    """(address, size) of each table of routine addresses that ld65 wrote, from the exports
+    of its map file."""
+    with open(map_path, encoding="latin-1") as text:
+        exports = dict((name, int(value, 16)) for name, value in EXPORT.findall(text.read()))
+    tables = []
+    for kind in LINKER_TABLES:
+        table, count = exports.get(f"__{kind}_TABLE__"), exports.get(f"__{kind}_COUNT__")
+        if table is not None and count:
+            tables.append((table, 2 * count))
+    return tables
+
+
 def segment_class(name):
     return "C" if name in CODE_SEGMENTS else "D"
 
 
 def derive_image(dbg_path, output_path, skip_segments=(), source_folder=None,
-                 to_end_of_file=False):
+                 to_end_of_file=False, map_path=None):
     """Cuts the memory image out of ld65's output and maps every byte as code or data.
 
     The image is the part of the output file whose segments all load at the file offset plus
@@ -91,7 +110,8 @@ def derive_image(dbg_path, output_path, skip_segments=(), source_folder=None,
     segment's class, bytes outside every segment are data (fill); then the spans of the
     assembler lines decide, smaller spans over larger ones: a span with a data type, or from
     a storage directive, is data, any other span is code, and the lines of the 740
-    instruction macros are code.
+    instruction macros are code. Last, the address tables that ld65 wrote (named in the
+    exports of its map file) are data.
     """
     records = read_records(dbg_path)
     folder = source_folder or os.path.dirname(os.path.abspath(dbg_path))
@@ -154,6 +174,10 @@ def derive_image(dbg_path, output_path, skip_segments=(), source_folder=None,
         classes[offset:offset + size] = cls.encode() * size
 
     base = (low + bias) & 0xFFFF
+    for address, size in linker_tables(map_path) if map_path else ():
+        offset = address - base
+        if 0 <= offset and offset + size <= len(classes):
+            classes[offset:offset + size] = b"D" * size
     seg_places = {name: (base + placed[seg_id], size)
                   for seg_id, (name, _, size, _) in segments.items() if seg_id in placed}
     symbols = {s["name"]: number(s["val"]) for s in records.get("sym", []) if "val" in s}
