@@ -4,7 +4,8 @@
 #include <new>
 
 #include "areas/areas.h"
-#include "dialog/dialog.h"
+#include "output/console.h"
+#include "output/fatal.h"
 
 AreaNode* AreaList::Make(uint32_t start, uint32_t end, bool isProgram) {
   AreaNode* area = nullptr;

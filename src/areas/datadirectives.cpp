@@ -4,7 +4,8 @@
 
 #include "areas/areas.h"
 #include "decode/decode.h"
-#include "dialog/dialog.h"
+#include "output/console.h"
+#include "output/fatal.h"
 
 namespace {
 constexpr int MaxDataBytes = 8;

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "areas/areas.h"
-#include "dialog/dialog.h"
+#include "output/console.h"
+#include "output/fatal.h"
 #include "symbols/symbols.h"
 
 namespace {

@@ -3,7 +3,8 @@
 #include <new>
 
 #include "areas/areas.h"
-#include "dialog/dialog.h"
+#include "output/console.h"
+#include "output/fatal.h"
 
 void ProgressLetters::Drain() {
   ConsoleWrite(ctx_, std::string_view(letters_.data(), count_));

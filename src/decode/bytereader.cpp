@@ -1,6 +1,7 @@
 // The byte reader: the image is read strictly in order, each byte with its 16-bit address.
 #include "decode/decode.h"
-#include "dialog/dialog.h"
+#include "output/console.h"
+#include "output/fatal.h"
 
 bool RefillInput(Context& ctx) {
   InputFile& in = ctx.InFile;

@@ -2,7 +2,9 @@
 #include "decode/linetext.h"
 
 #include "decode/operandformats.h"
-#include "dialog/dialog.h"
+#include "output/console.h"
+#include "output/fatal.h"
+#include "output/hextext.h"
 #include "symbols/symbols.h"
 
 namespace {

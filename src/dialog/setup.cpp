@@ -1,5 +1,4 @@
 // The setup dialog on the console and the header of the output file.
-#include "decode/decode.h"
 #include "dialog/dialog.h"
 #include "symbols/symbols.h"
 

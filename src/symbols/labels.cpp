@@ -1,5 +1,6 @@
 // Label lines: a jump target that begins an instruction line gets "NAME:" before it.
-#include "dialog/dialog.h"
+#include "output/console.h"
+#include "output/fatal.h"
 #include "symbols/symbols.h"
 
 void EmitLabel(Context& ctx) {

@@ -1,7 +1,9 @@
 // The symbol list after pass 2: equates, data definitions and labels outside the image.
 #include <optional>
 
-#include "dialog/dialog.h"
+#include "output/console.h"
+#include "output/fatal.h"
+#include "output/hextext.h"
 #include "symbols/symbols.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // Symbol names: a two-letter prefix and the value in hexadecimal (A_C000, V_12, B_3).
-#include "dialog/dialog.h"
+#include "output/console.h"
+#include "output/fatal.h"
+#include "output/hextext.h"
 #include "symbols/symbols.h"
 
 void SymbolName(Context& ctx, int symbolClass) {

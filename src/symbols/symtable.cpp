@@ -1,7 +1,9 @@
 // The symbol table: five lists sorted by value, one per symbol class.
 #include <new>
 
-#include "dialog/dialog.h"
+#include "output/console.h"
+#include "output/fatal.h"
+#include "output/hextext.h"
 #include "symbols/symbols.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Console writing and reading; every failure becomes a runtime error.
-#include "dialog/dialog.h"
+#include "output/console.h"
 
 namespace {
 constexpr size_t AnswerCapacity = 255;  // a typed answer keeps its first 255 characters

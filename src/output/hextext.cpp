@@ -1,5 +1,7 @@
 // Hexadecimal text of bytes and 16-bit values, upper case.
-#include "dialog/dialog.h"
+#include "output/hextext.h"
+
+#include "output/console.h"
 
 void HexText(CurrentLine& line, uint16_t value, int widthCode) { SetText(line.HexText, HexNumber(value, widthCode)); }
 

@@ -1,5 +1,6 @@
 // Fatal errors and shutdown: one message line, then the run unwinds to the entry point.
-#include "dialog/dialog.h"
+#include "output/console.h"
+#include "output/fatal.h"
 
 namespace {
 struct FatalText {
