@@ -1,7 +1,8 @@
 // Fuzz target: a whole run in-process on arbitrary image bytes with arbitrary answers.
 //
 // Input: byte 0 selects the variant and the modes, bytes 1 and 2 the start address, the rest
-// is the image. Every run must end normally, with a fatal error or with a runtime error:
+// is the image. The image's length picks the analysis switches: none, /V, or /E: with /V, the
+// /E: list drawn from the image's last bytes in the forms an address may take. Every run must end normally, with a fatal error or with a runtime error:
 // never a crash, a hang, an out-of-bounds access or undefined behaviour.
 #include <unistd.h>
 
@@ -70,6 +71,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ctx.ConsoleIn = &keyboardSource;
   ctx.Args = {listing ? "IMG/L" : "IMG"};
   if (!typed) ctx.Args.push_back("/C:" + answers);
+  const size_t switches = imageSize % 3;
+  if (switches != 0) {
+    // Attached to the name, or as words of their own after the answers.
+    const bool attached = imageSize % 2 == 0;
+    std::string list;
+    if (switches == 2) {
+      list = "/E:0x" + Hex(start) + "," + std::to_string(start);
+      for (size_t i = 0; i + 1 < imageSize && i < 6; i += 2) {
+        const unsigned word = data[size - 1 - i] | (data[size - 2 - i] << 8);
+        list += (i % 4 == 0 ? ",0x" : ",16'") + Hex(word);
+      }
+    }
+    if (attached) {
+      ctx.Args[0] = std::string("IMG") + list + "/V" + (listing ? "/L" : "");
+    } else {
+      if (!list.empty()) ctx.Args.push_back(list);
+      ctx.Args.push_back("/v");
+    }
+  }
   const int status = RunProgram(ctx);
   // Only the statuses the program documents may come back.
   const bool known = status == 0 || (status >= 1 && status <= 10) || (status >= 100 && status <= 103);

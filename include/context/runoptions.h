@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "context/analysisswitches.h"
+
 struct RunOptions {
   // Switches and modes.
   bool ListingMode = false;
@@ -27,4 +29,6 @@ struct RunOptions {
   std::string Indent;
   // Indexes beside the lists (off: every search walks the lists, the plain reference).
   bool UseIndexes = true;
+  // /E: and /V.
+  AnalysisSwitches Analysis;
 };

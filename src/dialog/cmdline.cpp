@@ -97,6 +97,10 @@ void ScanName(Context& ctx) {
 
 void BuildOutputName(Context& ctx, const std::string& extension) {
   while (At(ctx, ctx.CmdPos) == '/' && ctx.CmdPos > 2) {
+    if (const size_t list = EntryListBefore(ctx, ctx.CmdPos)) {
+      ctx.CmdPos = list;
+      continue;
+    }
     if (At(ctx, ctx.CmdPos - 2) == '/') --ctx.CmdPos;
     --ctx.CmdPos;
   }
@@ -148,6 +152,7 @@ void ParseCommandLine(Context& ctx) {
   ctx.WorkLine = " " + ctx.WorkLine + "\r";
   ctx.CmdLength = ctx.WorkLine.size();
   if (ctx.CmdLength <= 2) Fatal(ctx, FatalCode::CommandLineEmpty);
+  ReadRunSwitches(ctx);
 
   ScanName(ctx);
   ctx.FileName += ".BIN";

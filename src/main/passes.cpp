@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "analysis/analysis.h"
 #include "areas/areas.h"
 #include "decode/decode.h"
 #include "dialog/dialog.h"
@@ -154,6 +155,7 @@ void RunPasses(Context& ctx) {
   // From here on the output is written: an interrupt stops the run between two lines.
   ctx.OutFile.BeginPasses();
   if (!ctx.OnePassMode) CheckImageSize(ctx);
+  ReportIgnoredSwitches(ctx);
   while (true) {
     ResetPass(ctx);
     ctx.PassTwo = !ctx.PassTwo;
@@ -169,7 +171,11 @@ void RunPasses(Context& ctx) {
     ctx.EndAddress = ctx.Pc;
     DefineSymbol(ctx, ctx.EndAddress, 16, KindEnd, 0, ClassAddress);
     RewindInput(ctx);
-    PrepareAreas(ctx);
+    if (ctx.Analysis.AskAnalysis() && !ctx.DisassembleAll) {
+      AnalyseAreas(ctx);
+    } else {
+      PrepareAreas(ctx);
+    }
   }
   WriteSummary(ctx);
 }

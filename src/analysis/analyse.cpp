@@ -1,0 +1,73 @@
+// The analysis: the descent from the entry points, then the steps that find more code, until
+// none adds any; every byte not reached is data.
+#include "analysis/analysis.h"
+#include "analysis/steps.h"
+
+namespace {
+constexpr int MostRounds = 8;
+
+bool IsMelps(Variant cpu) { return cpu == Variant::Melps740 || cpu == Variant::Melps740MulDiv; }
+}  // namespace
+
+bool Analyser::AcceptTarget(uint32_t target) {
+  if (!Image.Holds(target)) return false;
+  if (Map.IsStart(target)) return true;
+  if (Map.CoverAt(target) != CodeMap::Free || Map.IsTable(target)) return false;
+  const TrialRules rules{3, Strict};
+  return Trace.Trial({target}, rules) == TrialOutcome::Kept;
+}
+
+void Analyser::MarkTable(uint32_t from, uint32_t to) {
+  for (uint32_t at = from; at < to && Image.Holds(at); ++at) {
+    if (Map.CoverAt(at) == CodeMap::Free) Map.MarkTable(at);
+  }
+}
+
+AnalysisResult Analyse(const ImageView& image, const std::vector<EntryPoint>& entries) {
+  AnalysisResult result;
+  CodeMap map(image.Start, image.Bytes.size());
+  Tracer tracer(image, map);
+  Analyser analyser(image, map, tracer);
+  analyser.Strict = IsMelps(image.Cpu);
+
+  std::vector<uint32_t> sure;
+  for (const EntryPoint& e : entries) {
+    if (image.Holds(e.Address) && !e.Checked) sure.push_back(e.Address);
+  }
+  tracer.Descend(sure);
+  for (const EntryPoint& e : entries) {
+    if (image.Holds(e.Address) && e.Checked && !map.IsStart(e.Address)) tracer.Trial({e.Address}, TrialRules{});
+  }
+  TryFirstByte(analyser);
+  for (int round = 0; round < MostRounds; ++round) {
+    const size_t before = map.Instructions();
+    ResolveIndirectJumps(analyser);
+    FindLoadTables(analyser);
+    FindWordTables(analyser);
+    TraceGaps(analyser);
+    if (map.Instructions() == before) break;
+  }
+
+  result.InstructionAt = LayOut(map);
+  for (const EntryPoint& e : entries) {
+    if (!image.Holds(e.Address)) {
+      result.Fates.push_back(EntryFate::Outside);
+    } else {
+      result.Fates.push_back(result.InstructionAt[e.Address - image.Start] != 0 ? EntryFate::Taken : EntryFate::Rejected);
+    }
+  }
+  for (uint32_t at = image.Start; at < image.End();) {
+    const uint8_t length = result.InstructionAt[at - image.Start];
+    if (length == 0) {
+      ++result.DataBytes;
+      ++at;
+      continue;
+    }
+    result.ProgramBytes += length;
+    if (FormOf(image.Cpu, image.At(at)).FlowKind == Flow::JumpIndirect && !analyser.ResolvedJumps.contains(at)) {
+      result.Unresolved.push_back(static_cast<uint16_t>(at));
+    }
+    at += length;
+  }
+  return result;
+}

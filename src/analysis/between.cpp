@@ -1,0 +1,90 @@
+// The analysis between the passes: reads the image, runs the analysis, enters the symbols of
+// its instructions and builds the area list that pass 2 walks.
+#include <cstdio>
+
+#include "analysis/analysis.h"
+#include "areas/areas.h"
+#include "decode/decode.h"
+#include "dialog/dialog.h"
+#include "symbols/symbols.h"
+
+void WriteAccount(Context& ctx, const std::vector<EntryPoint>& entries, const AnalysisResult& result);
+
+namespace {
+// The image bytes from the start address up to the end of pass 1.
+std::vector<uint8_t> ReadImage(Context& ctx) {
+  std::vector<uint8_t> bytes(ctx.EndAddress - ctx.StartAddress);
+  std::FILE* f = std::fopen(ctx.InputPath.c_str(), "rb");
+  if (f == nullptr) Fatal(ctx, FatalCode::CannotResetSource);
+  const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  bytes.resize(got);
+  return bytes;
+}
+
+// Pass 1 read the image as one run of lines; the analysis found other line starts, whose
+// symbols pass 2 must find as pass 1 left them.
+void EnterInstructionSymbols(Context& ctx, const ImageView& image, const AnalysisResult& result) {
+  for (uint32_t at = image.Start; at < image.End(); ++at) {
+    const uint8_t length = result.InstructionAt[at - image.Start];
+    if (length == 0) continue;
+    std::array<uint8_t, 3> bytes{};
+    for (uint32_t i = 0; i < length; ++i) bytes[i] = image.At(at + i);
+    const Instruction ins = Decode(image.Cpu, at, bytes, length);
+    ctx.LineAddress = static_cast<uint16_t>(at);
+    for (int i = 0; i < ins.RefCount; ++i) {
+      const SymbolRef& r = ins.Refs[static_cast<size_t>(i)];
+      EnterSymbol(ctx, r.Value, r.Width, r.Kind, 0, r.Class);
+    }
+    if (EndsFlow(ins.FlowKind())) EnterSymbol(ctx, at + length, 16, KindEnd, 0, ClassAddress);
+    at += length - 1u;
+  }
+}
+
+// Program areas for the runs of instructions, data areas between them, up to the end address.
+void BuildAreas(Context& ctx, const ImageView& image, const AnalysisResult& result) {
+  NewAreaList(ctx, ctx.StartAddress);
+  ctx.Areas->EndDiscovery();  // the list is only built in order and walked
+  AreaNode* last = ctx.Areas->Head();
+  bool first = true;
+  const auto add = [&](uint32_t start, uint32_t end, bool program) {
+    if (first || last->IsProgram == program) {
+      last->End = end;
+      last->IsProgram = program;
+      first = false;
+      return;
+    }
+    last = ctx.Areas->AddAfter(last, start, end, program);
+  };
+  uint32_t at = ctx.StartAddress;
+  while (at < ctx.EndAddress) {
+    const uint8_t length = image.Holds(at) ? result.InstructionAt[at - image.Start] : 0;
+    const uint32_t size = length == 0 ? 1u : length;
+    add(at, at + size, length != 0);
+    at += size;
+  }
+  ctx.CurArea = ctx.Areas->Head();
+}
+}  // namespace
+
+void AnalyseAreas(Context& ctx) {
+  ImageView image;
+  image.Cpu = VariantOf(ctx);
+  image.Start = ctx.StartAddress;
+  image.Bytes = ReadImage(ctx);
+  std::vector<EntryPoint> entries;
+  for (uint16_t address : ctx.Analysis.Entries) entries.push_back({address, "", false});
+  if (ctx.Analysis.VectorSwitch) {
+    const std::vector<EntryPoint> vectors = VectorEntries(image);
+    entries.insert(entries.end(), vectors.begin(), vectors.end());
+  }
+  AnalysisResult result;
+  try {
+    result = Analyse(image, entries);
+    EnterInstructionSymbols(ctx, image, result);
+    BuildAreas(ctx, image, result);
+  } catch (const std::bad_alloc&) {
+    Fatal(ctx, FatalCode::OutOfMemory);
+  }
+  WriteAccount(ctx, entries, result);
+}

@@ -1,0 +1,40 @@
+// The steps of the analysis after the descent from the entry points; each step returns true
+// when it added code, and the steps repeat until none does.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "analysis/codemap.h"
+#include "analysis/tracer.h"
+
+struct Analyser {
+  Analyser(const ImageView& image, CodeMap& map, Tracer& trace) : Image(image), Map(map), Trace(trace) {}
+  const ImageView& Image;
+  CodeMap& Map;
+  Tracer& Trace;
+  bool Strict = false;                 // the 740 family: few undefined opcodes, so tables prove less
+  std::set<uint32_t> ResolvedJumps;     // indirect jumps whose targets were found
+  std::set<uint64_t> TriedTables;       // load tables already tried
+  std::set<uint32_t> FailedGaps;        // gap starts whose trials failed
+
+  // Whether a table entry leads to code: known code does, a new target must trace cleanly.
+  bool AcceptTarget(uint32_t target);
+  // Marks the free bytes from..to (exclusive) as table bytes.
+  void MarkTable(uint32_t from, uint32_t to);
+};
+
+// The first byte of the image, when a trial trace from it is clean.
+bool TryFirstByte(Analyser& a);
+// Gaps right after a flow end, when a trial trace from them is clean and reaches known code.
+bool TraceGaps(Analyser& a);
+// Indirect jumps through pointers or tables inside the image.
+bool ResolveIndirectJumps(Analyser& a);
+// Tables of addresses read by indexed loads: interleaved words or split low and high bytes.
+bool FindLoadTables(Analyser& a);
+// Runs of words in data that point at known code, with or without the push-and-return bias.
+bool FindWordTables(Analyser& a);
+// The instructions of the output: where two overlap, the later start wins and the bytes
+// before it are data (the skipped prefix of a BIT).
+std::vector<uint8_t> LayOut(const CodeMap& map);

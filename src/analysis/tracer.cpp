@@ -1,0 +1,185 @@
+// The sure descent and the trial traces.
+#include "analysis/tracer.h"
+
+#include <deque>
+
+#include "decode/opcodetable.h"
+
+namespace {
+constexpr uint8_t BitAbsolute = 0x2C;
+constexpr uint8_t BitZeroPage = 0x24;
+constexpr uint8_t BreakOpcode = 0x00;
+constexpr int FillRun = 4;
+// One trial never places more than this; all trials together a few times the image.
+constexpr size_t TrialCap = 16384;
+constexpr int64_t TrialBudgetPerByte = 8;
+
+bool IsBit(uint8_t opcode) { return opcode == BitAbsolute || opcode == BitZeroPage; }
+}  // namespace
+
+Tracer::Tracer(const ImageView& image, CodeMap& map)
+    : image_(image), map_(map), trialStamp_(image.Bytes.size(), 0),
+      budget_(TrialBudgetPerByte * static_cast<int64_t>(image.Bytes.size()) + 4096) {}
+
+Instruction Tracer::At(uint32_t address) const {
+  std::array<uint8_t, 3> bytes{};
+  int available = 0;
+  for (uint32_t i = 0; i < 3 && image_.Holds(address + i); ++i, ++available) bytes[i] = image_.At(address + i);
+  return DecodeEntry(EntryOf(image_.Cpu, bytes[0]), address, bytes, available);
+}
+
+Step Tracer::StepAt(uint32_t address) const {
+  const OpcodeForm& form = FormOf(image_.Cpu, image_.At(address));
+  Step step{form.Length, form.FlowKind, 0};
+  if (HasTarget(form.FlowKind)) step.Target = At(address).Target;
+  return step;
+}
+
+// Four or more equal bytes of 16'00 or 16'FF are fill, not code.
+bool Tracer::FillAt(uint32_t address) const {
+  const uint8_t b = image_.At(address);
+  if (b != 0x00 && b != 0xFF) return false;
+  for (uint32_t i = 1; i < FillRun; ++i) {
+    if (!image_.Holds(address + i) || image_.At(address + i) != b) return false;
+  }
+  return true;
+}
+
+std::optional<Step> Tracer::Check(uint32_t address, bool sure) const {
+  if (!image_.Holds(address)) return std::nullopt;
+  const uint8_t opcode = image_.At(address);
+  const OpcodeForm& form = FormOf(image_.Cpu, opcode);
+  if (form.FlowKind == Flow::DataByte || opcode == BreakOpcode) return std::nullopt;
+  if (address + form.Length > image_.End() || FillAt(address)) return std::nullopt;
+  for (uint32_t i = 0; i < form.Length; ++i) {
+    if (map_.IsTable(address + i)) return std::nullopt;
+  }
+  // A path may enter a BIT instruction after its opcode, or run into one whose operand is
+  // known code: the one-byte skip. Any other overlap with known code is out of step.
+  const int8_t cover = map_.CoverAt(address);
+  if (cover != CodeMap::Free && cover != 0) {
+    const bool skip = sure && cover == 1 && IsBit(image_.At(address - 1)) && map_.IsStart(address - 1);
+    if (!skip) return std::nullopt;
+  }
+  const bool skips = sure && IsBit(opcode) && map_.IsStart(address + 1);
+  for (uint32_t i = 1; i < form.Length && !skips; ++i) {
+    const int8_t c = map_.CoverAt(address + i);
+    // Inside a skipping BIT the path keeps to the BIT's operand bytes.
+    const bool inSkippedOperand = cover == 1 && c != CodeMap::Free && address + i - static_cast<uint32_t>(c) == address - 1;
+    if (c != CodeMap::Free && !inSkippedOperand) return std::nullopt;
+  }
+  return StepAt(address);
+}
+
+bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<uint32_t>& later) {
+  uint32_t pc = start;
+  while (true) {
+    if (pc != start && image_.Holds(pc) && (map_.IsStart(pc) || map_.HasFailed(pc))) return map_.IsStart(pc);
+    const std::optional<Step> ins = Check(pc, true);
+    if (!ins) return false;
+    map_.Place(pc, ins->Length);
+    const uint32_t next = pc + ins->Length;
+    switch (ins->Kind) {
+      case Flow::Continue:
+      case Flow::CallIndirect:
+        pc = next;
+        continue;
+      case Flow::Branch:
+        work.push_back(next);
+        work.push_back(ins->Target);
+        return true;
+      case Flow::Jump:
+        work.push_back(ins->Target);
+        return true;
+      case Flow::Call:
+        // A call need not come back (inline data, a routine that never returns): its
+        // fall-through waits until the surer paths are traced.
+        later.push_back(next);
+        work.push_back(ins->Target);
+        return true;
+      case Flow::JumpIndirect:
+      case Flow::Return:
+      case Flow::DataByte:
+        return true;
+    }
+  }
+}
+
+void Tracer::Descend(const std::vector<uint32_t>& starts) {
+  std::vector<uint32_t> work(starts.rbegin(), starts.rend());
+  std::deque<uint32_t> later;
+  std::vector<uint32_t> newWork;
+  std::vector<uint32_t> newLater;
+  while (!work.empty() || !later.empty()) {
+    uint32_t start;
+    if (!work.empty()) {
+      start = work.back();
+      work.pop_back();
+    } else {
+      start = later.front();
+      later.pop_front();
+    }
+    if (!image_.Holds(start) || map_.IsStart(start) || map_.HasFailed(start)) continue;
+    const size_t mark = map_.Mark();
+    newWork.clear();
+    newLater.clear();
+    if (!WalkPath(start, newWork, newLater)) {
+      map_.Undo(mark);
+      map_.MarkFailed(start);
+      continue;
+    }
+    map_.Keep(mark);
+    work.insert(work.end(), newWork.begin(), newWork.end());
+    later.insert(later.end(), newLater.begin(), newLater.end());
+  }
+}
+
+TrialOutcome Tracer::Trial(const std::vector<uint32_t>& starts, const TrialRules& rules) {
+  if (budget_ <= 0) return TrialOutcome::Failed;
+  ++trial_;
+  const size_t mark = map_.Mark();
+  const auto fail = [&](TrialOutcome outcome) {
+    map_.Undo(mark);
+    return outcome;
+  };
+  std::vector<uint32_t> work(starts.rbegin(), starts.rend());
+  size_t placed = 0;
+  bool reachedKnown = false;
+  // A start that is already code, or a target there, is known code unless this trial put it there.
+  const auto known = [&](uint32_t address) { return trialStamp_[map_.Index(address)] != trial_; };
+  for (uint32_t s : starts) {
+    if (!image_.Holds(s)) return fail(TrialOutcome::Failed);
+  }
+  while (!work.empty()) {
+    const uint32_t start = work.back();
+    work.pop_back();
+    if (!image_.Holds(start)) continue;  // a target outside the image
+    if (map_.IsStart(start)) {
+      reachedKnown = reachedKnown || known(start);
+      continue;
+    }
+    uint32_t pc = start;
+    while (true) {
+      if (pc != start && image_.Holds(pc) && map_.IsStart(pc)) {
+        reachedKnown = reachedKnown || known(pc);
+        break;
+      }
+      if (image_.Holds(pc) && map_.HasFailed(pc)) return fail(TrialOutcome::Failed);
+      const std::optional<Step> ins = Check(pc, false);
+      if (!ins || ++placed > TrialCap || --budget_ < 0) return fail(TrialOutcome::Failed);
+      map_.Place(pc, ins->Length);
+      trialStamp_[map_.Index(pc)] = trial_;
+      const uint32_t next = pc + ins->Length;
+      const Flow flow = ins->Kind;
+      if (HasTarget(flow)) work.push_back(ins->Target);
+      if (EndsFlow(flow)) break;
+      pc = next;
+    }
+  }
+  const bool alone = rules.EnoughAlone > 0 && static_cast<int>(placed) >= rules.EnoughAlone;
+  if (static_cast<int>(placed) < rules.MinInstructions || (rules.MustReachKnown && !reachedKnown && !alone)) {
+    return fail(TrialOutcome::Unmet);
+  }
+  map_.Keep(mark);
+  return TrialOutcome::Kept;
+}

@@ -1,0 +1,60 @@
+// Tracing the flow of control over the code map: the sure descent from entry points, where a
+// path that fails is taken back alone, and trial traces, which are kept whole or not at all.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "analysis/codemap.h"
+#include "decode/instruction.h"
+
+// What a trial trace must show before it is kept.
+struct TrialRules {
+  int MinInstructions = 1;
+  bool MustReachKnown = false;  // some path must lead into code known before the trial
+  int EnoughAlone = 0;          // when not 0: this many clean instructions need not reach known code
+};
+
+enum class TrialOutcome : uint8_t { Kept, Failed, Unmet };
+
+// What the tracing needs of an instruction: its length, its flow and the address it names.
+struct Step {
+  uint8_t Length = 1;
+  Flow Kind = Flow::DataByte;
+  uint32_t Target = 0;  // for a branch, jump or call
+};
+
+class Tracer {
+ public:
+  Tracer(const ImageView& image, CodeMap& map);
+
+  // Recursive descent from starts taken as code. Every path runs from a start to a flow end, a
+  // branch, a call or known code; one that reaches a byte that is no instruction, runs off the
+  // image or into fill is taken back alone, and the paths it would have led to are never taken.
+  void Descend(const std::vector<uint32_t>& starts);
+
+  // Traces every path from the starts; keeps all of it when every path is clean and the rules
+  // are met. Failed: a path met a bad byte or known code out of step; Unmet: clean but short
+  // of the rules.
+  TrialOutcome Trial(const std::vector<uint32_t>& starts, const TrialRules& rules);
+
+  // The instruction at a start of the map, fully decoded.
+  Instruction At(uint32_t address) const;
+  // Its length and flow, and the target only where the flow has one.
+  Step StepAt(uint32_t address) const;
+  // The checks a new instruction at address must pass, without placing it; sure paths may run
+  // into the middle of a BIT instruction that skips its operand, trials may not.
+  std::optional<Step> Check(uint32_t address, bool sure) const;
+
+ private:
+  bool WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<uint32_t>& later);
+  bool FillAt(uint32_t address) const;
+
+  const ImageView& image_;
+  CodeMap& map_;
+  std::vector<uint32_t> trialStamp_;  // per byte: the trial that placed an instruction there
+  uint32_t trial_ = 0;
+  int64_t budget_;  // instructions that trials may still place
+};

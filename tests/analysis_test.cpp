@@ -1,0 +1,255 @@
+// The analysis on small crafted images: each flow kind, paths taken back, the BIT skip, address
+// tables in their forms, tables that stay data, the first byte and gaps, the vectors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "dialog/dialog.h"
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+
+ImageView Image(uint32_t start, Bytes bytes, Variant cpu = Variant::R6502) {
+  ImageView image;
+  image.Cpu = cpu;
+  image.Start = start;
+  image.Bytes = std::move(bytes);
+  return image;
+}
+
+std::vector<EntryPoint> Entries(std::initializer_list<uint16_t> addresses) {
+  std::vector<EntryPoint> entries;
+  for (uint16_t a : addresses) entries.push_back({a, "", false});
+  return entries;
+}
+
+// The image as one letter per byte: I for the first byte of an instruction, i for the others
+// of it, . for data.
+std::string Shape(const ImageView& image, const AnalysisResult& r) {
+  std::string shape;
+  for (size_t at = 0; at < image.Bytes.size();) {
+    const uint8_t length = r.InstructionAt[at];
+    if (length == 0) {
+      shape += '.';
+      ++at;
+      continue;
+    }
+    shape += 'I';
+    shape.append(length - 1u, 'i');
+    at += length;
+  }
+  return shape;
+}
+
+std::string Analysed(const ImageView& image, const std::vector<EntryPoint>& entries) {
+  const AnalysisResult r = Analyse(image, entries);
+  EXPECT_EQ(r.ProgramBytes + r.DataBytes, image.Bytes.size());
+  return Shape(image, r);
+}
+
+struct FlowCase {
+  const char* name;
+  Variant cpu;
+  Bytes bytes;  // at 16'1000, entry there
+  std::string shape;
+};
+
+void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
+
+class FlowTest : public ::testing::TestWithParam<FlowCase> {};
+
+TEST_P(FlowTest, FollowsTheFlowFromTheEntry) {
+  const FlowCase& c = GetParam();
+  EXPECT_EQ(Analysed(Image(0x1000, c.bytes, c.cpu), Entries({0x1000})), c.shape);
+}
+
+// 16'02 is no instruction on the 6502; 16'42 none on the 65C02 either.
+INSTANTIATE_TEST_SUITE_P(
+    FlowKinds, FlowTest,
+    ::testing::Values(
+        // LDA #0; BEQ +1; NOP; RTS: both ways of the branch.
+        FlowCase{"BranchBothWays", Variant::R6502, {0xA9, 0x00, 0xF0, 0x01, 0xEA, 0x60}, "IiIiII"},
+        // JSR 1004; RTS; RTS (the routine): the call and its fall-through.
+        FlowCase{"CallAndFallThrough", Variant::R6502, {0x20, 0x04, 0x10, 0x60, 0x60}, "IiiII"},
+        // JMP 1004; 02; RTS: no fall-through after a jump.
+        FlowCase{"JumpEndsTheFlow", Variant::R6502, {0x4C, 0x04, 0x10, 0x02, 0x60}, "Iii.I"},
+        // RTS; NOP NOP: nothing after a return, and NOP NOP RTS is not reached.
+        FlowCase{"ReturnEndsTheFlow", Variant::R6502, {0x60, 0x02, 0x02}, "I.."},
+        // JMP (16'2000): an indirect jump ends the flow.
+        FlowCase{"IndirectJumpEndsTheFlow", Variant::R6502, {0x6C, 0x00, 0x20, 0x02}, "Iii."},
+        // BBR0 16'10,+1; 02; RTS; RTS: both ways of a 65C02 bit branch.
+        FlowCase{"BitBranch65C02", Variant::R65C02, {0x0F, 0x10, 0x01, 0x60, 0x60}, "IiiII"},
+        // BBS 0,A,+1; RTS; RTS: the 740's accumulator bit branch.
+        FlowCase{"BitBranch740", Variant::Melps740, {0x03, 0x01, 0x60, 0x60}, "IiII"},
+        // BRA +1; 02; RTS: the 65C02's branch always has no fall-through.
+        FlowCase{"BranchAlways", Variant::R65C02, {0x80, 0x01, 0x42, 0x60}, "Ii.I"},
+        // NOP; NOP; 02: the path meets no instruction and is taken back whole.
+        FlowCase{"BadByteTakesThePathBack", Variant::R6502, {0xEA, 0xEA, 0x02}, "..."},
+        // NOP; NOP and the image ends: the path runs off the image.
+        FlowCase{"RunningOffTheImage", Variant::R6502, {0xEA, 0xEA}, ".."},
+        // LDA #0; BEQ +2; NOP; 02; RTS: the fall-through meets a bad byte; only it goes back.
+        FlowCase{"OnlyTheFailingPathGoesBack", Variant::R6502, {0xA9, 0x00, 0xF0, 0x02, 0xEA, 0x02, 0x60}, "IiIi..I"},
+        // JSR 1005; 02 (data after a call that never returns); RTS at 1005 ... the call's
+        // fall-through fails alone.
+        FlowCase{"CallThatDoesNotReturn", Variant::R6502, {0x20, 0x05, 0x10, 0x02, 0x02, 0x60}, "Iii..I"},
+        // NOP then four 16'FF (the 65C02 reads BBS7 there): fill ends the path.
+        FlowCase{"FillEndsAPath", Variant::R65C02, {0xEA, 0xFF, 0xFF, 0xFF, 0xFF}, "....."}));
+
+TEST(AnalysisTest, SpecialPageCallOf740LeadsIntoPageFF) {
+  // At 16'FF00: RTS; at 16'FF01: JSR \$FF00 written as 16'22 16'00, then RTS.
+  const ImageView image = Image(0xFF00, {0x60, 0x22, 0x00, 0x60}, Variant::Melps740);
+  EXPECT_EQ(Analysed(image, Entries({0xFF01})), "IIiI");
+}
+
+TEST(AnalysisTest, DeepChainsUseNoStack) {
+  // 20000 calls, each to the next: a recursive tracer would need 20000 frames.
+  Bytes bytes;
+  for (uint32_t i = 0; i < 20000; ++i) {
+    const uint32_t next = 0x1000 + 3 * (i + 1);
+    bytes.insert(bytes.end(), {0x20, static_cast<uint8_t>(next), static_cast<uint8_t>(next >> 8)});
+  }
+  bytes.push_back(0x60);
+  const ImageView image = Image(0x1000, bytes);
+  const AnalysisResult r = Analyse(image, Entries({0x1000}));
+  EXPECT_EQ(r.ProgramBytes, bytes.size());
+}
+
+TEST(AnalysisTest, BitSkipMakesThePrefixByteData) {
+  // 1000 LDA #1; 1002 16'2C (BIT abs) over 1003 LDA #2; 1005 RTS. A second entry at 1003.
+  const ImageView image = Image(0x1000, {0xA9, 0x01, 0x2C, 0xA9, 0x02, 0x60});
+  EXPECT_EQ(Analysed(image, Entries({0x1000, 0x1003})), "Ii.IiI");
+  // The same when the jump into the BIT's operand is traced first.
+  EXPECT_EQ(Analysed(image, Entries({0x1003, 0x1000})), "Ii.IiI");
+}
+
+TEST(AnalysisTest, EntryFatesAndUnresolvedJumps) {
+  // 1000 JMP (16'0300): a pointer outside the image stays unresolved.
+  const ImageView image = Image(0x1000, {0x6C, 0x00, 0x03, 0x02});
+  const AnalysisResult r = Analyse(image, Entries({0x1000, 0x1003, 0x2000}));
+  EXPECT_EQ(r.Fates, (std::vector<EntryFate>{EntryFate::Taken, EntryFate::Rejected, EntryFate::Outside}));
+  EXPECT_EQ(r.Unresolved, std::vector<uint16_t>{0x1000});
+  EXPECT_EQ(r.ProgramBytes, 3u);
+  EXPECT_EQ(r.DataBytes, 1u);
+}
+
+TEST(AnalysisTest, IndirectJumpThroughAPointerInTheImage) {
+  // 1000 JMP (1003); 1003 .word 1005; 1005 RTS.
+  const ImageView image = Image(0x1000, {0x6C, 0x03, 0x10, 0x05, 0x10, 0x60});
+  const AnalysisResult r = Analyse(image, Entries({0x1000}));
+  EXPECT_EQ(Shape(image, r), "Iii..I");
+  EXPECT_TRUE(r.Unresolved.empty());
+}
+
+// A dispatcher at 1000 reads a table of three handlers with an index in X, then the handlers.
+// Each handler: LDA #n; STA 16'10; RTS (five bytes), at 1040, 1045, 104A.
+Bytes Handlers() {
+  Bytes h;
+  for (uint8_t n = 1; n <= 3; ++n) h.insert(h.end(), {0xA9, n, 0x85, 0x10, 0x60});
+  return h;
+}
+
+Bytes At(Bytes image, size_t offset, const Bytes& part) {
+  if (image.size() < offset + part.size()) image.resize(offset + part.size(), 0x02);
+  std::copy(part.begin(), part.end(), image.begin() + static_cast<std::ptrdiff_t>(offset));
+  return image;
+}
+
+TEST(AnalysisTest, InterleavedWordTableFromIndexedLoads) {
+  // 1000 LDA 1030,X; STA 10; LDA 1031,X; STA 11; JMP (0010); table at 1030.
+  Bytes image = At({}, 0, {0xBD, 0x30, 0x10, 0x85, 0x10, 0xBD, 0x31, 0x10, 0x85, 0x11, 0x6C, 0x10, 0x00});
+  image = At(image, 0x30, {0x40, 0x10, 0x45, 0x10, 0x4A, 0x10});
+  image = At(image, 0x40, Handlers());
+  const ImageView view = Image(0x1000, image);
+  const std::string shape = Analysed(view, Entries({0x1000}));
+  EXPECT_EQ(shape.substr(0x40), "IiIiIIiIiIIiIiI");
+  EXPECT_EQ(shape.substr(0x30, 6), "......");
+}
+
+TEST(AnalysisTest, SplitPushAndReturnTableFromIndexedLoads) {
+  // 1000 LDA 1038,X (high bytes); PHA; LDA 1030,X (low bytes); PHA; RTS: the words hold the
+  // handler addresses minus one.
+  Bytes image = At({}, 0, {0xBD, 0x38, 0x10, 0x48, 0xBD, 0x30, 0x10, 0x48, 0x60});
+  image = At(image, 0x30, {0x3F, 0x44, 0x49});
+  image = At(image, 0x38, {0x10, 0x10, 0x10});
+  image = At(image, 0x40, Handlers());
+  const std::string shape = Analysed(Image(0x1000, image), Entries({0x1000}));
+  EXPECT_EQ(shape.substr(0x40), "IiIiIIiIiIIiIiI");
+  EXPECT_EQ(shape.substr(0x30, 3) + shape.substr(0x38, 3), "......");
+}
+
+TEST(AnalysisTest, TableOfWordsThatLeadToNoCodeStaysData) {
+  // The same dispatcher, but the words point at bytes that are no instructions (16'02).
+  Bytes image = At({}, 0, {0xBD, 0x30, 0x10, 0x85, 0x10, 0xBD, 0x31, 0x10, 0x85, 0x11, 0x6C, 0x10, 0x00});
+  image = At(image, 0x30, {0x40, 0x10, 0x45, 0x10, 0x4A, 0x10});
+  image = At(image, 0x4F, {0x60});
+  const std::string shape = Analysed(Image(0x1000, image), Entries({0x1000}));
+  EXPECT_EQ(shape.substr(0x0D), std::string(0x50 - 0x0D, '.'));
+}
+
+TEST(AnalysisTest, WordRunPointingAtKnownCodeLeadsToTheRest) {
+  // Code at 1000 calls two handlers; a run of three words after it names them and a third.
+  Bytes image = At({}, 0, {0x20, 0x40, 0x10, 0x20, 0x45, 0x10, 0x60});
+  image = At(image, 0x20, {0x40, 0x10, 0x45, 0x10, 0x4A, 0x10});
+  image = At(image, 0x40, Handlers());
+  const std::string shape = Analysed(Image(0x1000, image), Entries({0x1000}));
+  EXPECT_EQ(shape.substr(0x4A), "IiIiI");
+  EXPECT_EQ(shape.substr(0x20, 6), "......");
+}
+
+TEST(AnalysisTest, FirstByteOnlyWhenItsTraceIsClean) {
+  // Four clean instructions at the start: code without an entry point.
+  EXPECT_EQ(Analysed(Image(0x1000, {0xA9, 0x01, 0x85, 0x10, 0xE8, 0x60}), {}), "IiIiII");
+  // Too short a trace, a BRK, fill, a bad byte on a path: data.
+  EXPECT_EQ(Analysed(Image(0x1000, {0xE8, 0x60, 0x02}), {}), "...");
+  EXPECT_EQ(Analysed(Image(0x1000, {0x00, 0xA9, 0x01, 0x85, 0x10, 0x60}), {}), "......");
+  EXPECT_EQ(Analysed(Image(0x1000, {0xA9, 0x01, 0xF0, 0x03, 0xE8, 0xE8, 0x60, 0x02}), {}), "........");
+}
+
+TEST(AnalysisTest, GapAfterAFlowEndMustLeadIntoKnownCode) {
+  // 1000 JSR 1008; RTS; then a gap: INX; INY; JMP 1008 leads into known code; 1008 RTS.
+  const ImageView joined = Image(0x1000, {0x20, 0x08, 0x10, 0x60, 0xE8, 0x4C, 0x08, 0x10, 0x60});
+  EXPECT_EQ(Analysed(joined, Entries({0x1000})), "IiiIIIiiI");
+  // A gap that leads nowhere known stays data: INX; INY; RTS.
+  const ImageView alone = Image(0x1000, {0x20, 0x07, 0x10, 0x60, 0xE8, 0xC8, 0x60, 0x60});
+  EXPECT_EQ(Analysed(alone, Entries({0x1000})), "IiiI...I");
+}
+
+TEST(AnalysisTest, VectorsOfEachFamily) {
+  Bytes top(0x40, 0xEA);
+  // 6502: NMI FFFA, RESET FFFC, IRQ/BRK FFFE.
+  top[0x3A] = 0x01;
+  top[0x3B] = 0xFF;
+  top[0x3C] = 0x02;
+  top[0x3D] = 0xFF;
+  top[0x3E] = 0x03;
+  top[0x3F] = 0xFF;
+  std::vector<std::string> names;
+  for (const EntryPoint& e : VectorEntries(Image(0xFFC0, top))) names.push_back(e.Name + "=" + std::to_string(e.Address));
+  EXPECT_EQ(names, (std::vector<std::string>{"RESET=65282", "NMI=65281", "IRQ/BRK=65283"}));
+  // The 740: RESET, then every word down to BRK at FFDC and the reserved FFFE, the others
+  // only on a clean trial.
+  const std::vector<EntryPoint> melps = VectorEntries(Image(0xFFC0, top, Variant::Melps740));
+  ASSERT_EQ(melps.size(), 18u);
+  EXPECT_EQ(melps.front().Name, "RESET");
+  EXPECT_FALSE(melps.front().Checked);
+  EXPECT_EQ(melps[1].Name, "VECTOR@FFFA");
+  EXPECT_EQ(melps[16].Name, "BRK");
+  EXPECT_TRUE(melps[16].Checked);
+  // An image that does not reach the vectors has none.
+  EXPECT_TRUE(VectorEntries(Image(0x1000, top)).empty());
+}
+
+TEST(EntryAddressTest, FormsOfAnAddress) {
+  struct Case {
+    const char* text;
+    std::optional<uint16_t> value;
+  };
+  const Case cases[] = {{"49152", 0xC000}, {"16'C000", 0xC000}, {"0XC000", 0xC000}, {"0", 0},
+                        {"65535", 0xFFFF}, {"65536", std::nullopt}, {"0X10000", std::nullopt},
+                        {"", std::nullopt}, {"0X", std::nullopt}, {"16'", std::nullopt},
+                        {"12A", std::nullopt}, {"C000", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(ParseEntryAddress(c.text), c.value) << c.text;
+}
+}  // namespace
