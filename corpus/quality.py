@@ -8,6 +8,7 @@ and how much of its data as data directives (data recall), with the means.
                                                  image's entry points as 0x.... list
   corpus/quality.py --json -                     the figures as JSON on standard output
   corpus/quality.py --check                      also checks maps and listings (for CTest)
+  corpus/quality.py --misses 10                  where the listing differs from the map
 """
 
 import argparse
@@ -50,6 +51,23 @@ def recall(truth, written, cls):
     return hits / total if total else None
 
 
+def misses(truth, written, base):
+    """The address ranges where the listing differs from the map, as "AAAA-BBBB C>D" (code
+    written as data; "-" when not written at all)."""
+    found = []
+    start = None
+    for offset in range(len(truth) + 1):
+        differs = offset < len(truth) and truth[offset] != written[offset]
+        if start is not None and (not differs or (truth[offset], written[offset]) !=
+                                  (truth[start], written[start])):
+            found.append(f"{base + start:04X}-{base + offset - 1:04X} "
+                         f"{truth[start]}>{written[start]}")
+            start = None
+        if differs and start is None:
+            start = offset
+    return found
+
+
 def measure(program, work, meta, switches, timeout):
     """Runs one image and compares its listing with the map."""
     lst = os.path.join(work, meta["name"] + ".LST")
@@ -77,6 +95,7 @@ def measure(program, work, meta, switches, timeout):
         "code_recall": recall(meta["map"], written, "C"),
         "data_recall": recall(meta["map"], written, "D"),
         "unwritten": written.count("-"),
+        "misses": misses(meta["map"], written, meta["base"]),
         "listing_faults": parsed.mismatches(meta["base"], image)[:5],
         "command": " ".join(shlex.quote(part) for part in command[1:]),
         "console_tail": console.strip().split("\n")[-3:],
@@ -118,6 +137,9 @@ def main():
     parser.add_argument("--json", metavar="FILE", help="write the figures as JSON (- for stdout)")
     parser.add_argument("--check", action="store_true",
                         help="fail when a map or a listing is unsound")
+    parser.add_argument("--misses", type=int, default=0, metavar="N",
+                        help="also list the first N address ranges per image where the "
+                             "listing differs from the map")
     parser.add_argument("--timeout", type=float, default=120, help="seconds per run")
     args = parser.parse_args()
 
@@ -140,6 +162,10 @@ def main():
         print()
     else:
         print_table(results, args.switches)
+        for r in results if args.misses else ():
+            shown = r["misses"][:args.misses]
+            more = len(r["misses"]) - len(shown)
+            print(f"{r['name']}: {' '.join(shown) or 'none'}" + (f" (+{more})" if more else ""))
         if args.json:
             with open(args.json, "w") as out:
                 json.dump(summary, out, indent=1)
