@@ -4,21 +4,22 @@
 #include <cstdint>
 #include <string_view>
 
+inline constexpr char HexDigits[] = "0123456789ABCDEF";
+
 // Hexadecimal digits of a value, upper case. The width code chooses the form: magnitude 2 for
 // four digits, anything else two (the low byte); negative drops leading zeros but keeps the
 // last digit.
 class HexNumber {
  public:
   constexpr HexNumber(uint16_t value, int widthCode) {
-    constexpr char Digits[] = "0123456789ABCDEF";
     char all[4];
     size_t n = 0;
     if (widthCode == 2 || widthCode == -2) {
-      all[n++] = Digits[(value >> 12) & 0x0F];
-      all[n++] = Digits[(value >> 8) & 0x0F];
+      all[n++] = HexDigits[(value >> 12) & 0x0F];
+      all[n++] = HexDigits[(value >> 8) & 0x0F];
     }
-    all[n++] = Digits[(value >> 4) & 0x0F];
-    all[n++] = Digits[value & 0x0F];
+    all[n++] = HexDigits[(value >> 4) & 0x0F];
+    all[n++] = HexDigits[value & 0x0F];
     size_t skip = 0;
     if (widthCode < 0) {
       while (skip + 1 < n && all[skip] == '0') ++skip;
