@@ -198,6 +198,22 @@ TEST(AnalysisTest, WordRunPointingAtKnownCodeLeadsToTheRest) {
   EXPECT_EQ(shape.substr(0x20, 6), "......");
 }
 
+TEST(AnalysisTest, DataBehindACallToARoutineThatPullsItsReturnAddress) {
+  // 1000 JSR 1008; "HI",0 (PHA; EOR #0 if read as code); 1006 NOP; RTS; 1008 PLA; PLA; RTS.
+  const ImageView image = Image(0x1000, {0x20, 0x08, 0x10, 0x48, 0x49, 0x00, 0xEA, 0x60, 0x68, 0x68, 0x60});
+  EXPECT_EQ(Analysed(image, Entries({0x1000})), "Iii...IIIII");
+}
+
+TEST(AnalysisTest, HandlerAddressStoredFromTwoImmediateLoads) {
+  // 1000 LDA #<1009; STA 10; LDA #>1009; STA 11; RTS; 1009 INX; INY; DEX; RTS.
+  const Bytes bytes{0xA9, 0x09, 0x85, 0x10, 0xA9, 0x10, 0x85, 0x11, 0x60, 0xE8, 0xC8, 0xCA, 0x60};
+  EXPECT_EQ(Analysed(Image(0x1000, bytes), Entries({0x1000})), "IiIiIiIiIIIII");
+  // Stored to two unrelated places: no pointer, the bytes stay data.
+  Bytes apart = bytes;
+  apart[7] = 0x20;
+  EXPECT_EQ(Analysed(Image(0x1000, apart), Entries({0x1000})), "IiIiIiIiI....");
+}
+
 TEST(AnalysisTest, FirstByteOnlyWhenItsTraceIsClean) {
   // Four clean instructions at the start: code without an entry point.
   EXPECT_EQ(Analysed(Image(0x1000, {0xA9, 0x01, 0x85, 0x10, 0xE8, 0x60}), {}), "IiIiII");

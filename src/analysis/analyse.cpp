@@ -13,7 +13,8 @@ bool Analyser::AcceptTarget(uint32_t target) {
   if (!Image.Holds(target)) return false;
   if (Map.IsStart(target)) return true;
   if (Map.CoverAt(target) != CodeMap::Free || Map.IsTable(target)) return false;
-  const TrialRules rules{3, Strict};
+  // Three clean instructions, or fewer that lead into known code; on the 740 always the latter.
+  const TrialRules rules{3, Strict, 0, true};
   return Trace.Trial({target}, rules) == TrialOutcome::Kept;
 }
 
@@ -41,6 +42,8 @@ AnalysisResult Analyse(const ImageView& image, const std::vector<EntryPoint>& en
   TryFirstByte(analyser);
   for (int round = 0; round < MostRounds; ++round) {
     const size_t before = map.Instructions();
+    FollowInlineData(analyser);
+    FollowImmediatePointers(analyser);
     ResolveIndirectJumps(analyser);
     FindLoadTables(analyser);
     FindWordTables(analyser);

@@ -12,11 +12,13 @@ namespace {
 constexpr uint32_t MostIndexes = 256;
 constexpr uint32_t PairDistance = 16;  // bytes between the two loads of a split table
 constexpr int HolesToEnd = 3;          // unusable entries in a row end a table
+constexpr uint8_t PushA = 0x48;
 
 struct Load {
   uint32_t At;
   uint16_t Base;
   bool ByX;
+  bool Pushed;  // a PHA follows within two instructions: the push-and-return form
 };
 
 struct Reading {
@@ -38,7 +40,13 @@ std::vector<Load> IndexedLoads(const Analyser& a) {
   std::vector<Load> loads;
   for (uint32_t at = a.Image.Start; at < a.Image.End(); ++at) {
     bool byX = false;
-    if (a.Map.LengthAt(at) == 3 && IsIndexedLoad(a.Image.At(at), byX)) loads.push_back({at, a.Image.WordAt(at + 1), byX});
+    if (a.Map.LengthAt(at) != 3 || !IsIndexedLoad(a.Image.At(at), byX)) continue;
+    bool pushed = false;
+    for (uint32_t next = at + 3, n = 0; n < 2 && a.Image.Holds(next) && a.Map.IsStart(next); ++n) {
+      pushed = pushed || a.Image.At(next) == PushA;
+      next += a.Map.LengthAt(next);
+    }
+    loads.push_back({at, a.Image.WordAt(at + 1), byX, pushed});
   }
   return loads;
 }
@@ -151,14 +159,13 @@ bool TakeTable(Analyser& a, const Reading& r) {
 }
 
 // The best of the readings, when it is good enough; each base pair is tried once.
-bool TryReadings(Analyser& a, uint32_t first, uint32_t second, uint32_t stride) {
+// Words that are pushed are entered by a return: they hold the address minus one.
+bool TryReadings(Analyser& a, uint32_t first, uint32_t second, uint32_t stride, bool pushed) {
   const uint64_t key = (uint64_t{first} << 32) | (uint64_t{second} << 8) | stride;
   if (!a.TriedTables.insert(key).second) return false;
-  std::vector<Reading> readings;
-  for (uint32_t bias : {0u, 1u}) {
-    readings.push_back({first, second, stride, bias});
-    if (stride == 1) readings.push_back({second, first, stride, bias});
-  }
+  const uint32_t bias = pushed ? 1 : 0;
+  std::vector<Reading> readings{{first, second, stride, bias}};
+  if (stride == 1) readings.push_back({second, first, stride, bias});
   int best = 0;
   const Reading* chosen = nullptr;
   for (const Reading& r : readings) {
@@ -179,13 +186,13 @@ bool FindLoadTables(Analyser& a) {
   const size_t before = a.Map.Instructions();
   std::vector<Load> loads = IndexedLoads(a);
   // Interleaved words: a base and the base after it.
-  std::vector<uint16_t> bases;
-  for (const Load& l : loads) bases.push_back(l.Base);
-  std::sort(bases.begin(), bases.end());
-  bases.erase(std::unique(bases.begin(), bases.end()), bases.end());
-  for (uint16_t base : bases) {
-    if (std::binary_search(bases.begin(), bases.end(), static_cast<uint16_t>(base + 1))) TryReadings(a, base, base + 1u, 2);
+  std::sort(loads.begin(), loads.end(), [](const Load& p, const Load& q) { return p.Base < q.Base; });
+  for (size_t i = 0; i < loads.size(); ++i) {
+    for (size_t j = i + 1; j < loads.size() && loads[j].Base <= loads[i].Base + 1; ++j) {
+      if (loads[j].Base == loads[i].Base + 1) TryReadings(a, loads[i].Base, loads[j].Base, 2, loads[i].Pushed || loads[j].Pushed);
+    }
   }
+  std::sort(loads.begin(), loads.end(), [](const Load& p, const Load& q) { return p.At < q.At; });
   // Split tables: two loads with the same index close together, from unrelated bases.
   for (size_t i = 0; i < loads.size(); ++i) {
     for (size_t j = i + 1; j < loads.size() && loads[j].At - loads[i].At <= PairDistance; ++j) {
@@ -193,7 +200,7 @@ bool FindLoadTables(Analyser& a) {
       const Load& q = loads[j];
       const int distance = static_cast<int>(q.Base) - static_cast<int>(p.Base);
       if (p.ByX != q.ByX || distance == 0 || distance == 1 || distance == -1) continue;
-      TryReadings(a, p.Base, q.Base, 1);
+      TryReadings(a, p.Base, q.Base, 1, p.Pushed || q.Pushed);
     }
   }
   return a.Map.Instructions() != before;

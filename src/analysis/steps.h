@@ -29,6 +29,10 @@ struct Analyser {
 bool TryFirstByte(Analyser& a);
 // Gaps right after a flow end, when a trial trace from them is clean and reaches known code.
 bool TraceGaps(Analyser& a);
+// Data behind calls to routines that pull their return address, and the code after it.
+bool FollowInlineData(Analyser& a);
+// Code addresses stored to a pointer from two immediate loads.
+bool FollowImmediatePointers(Analyser& a);
 // Indirect jumps through pointers or tables inside the image.
 bool ResolveIndirectJumps(Analyser& a);
 // Tables of addresses read by indexed loads: interleaved words or split low and high bytes.

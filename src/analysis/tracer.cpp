@@ -17,6 +17,12 @@ constexpr int64_t TrialBudgetPerByte = 8;
 bool IsBit(uint8_t opcode) { return opcode == BitAbsolute || opcode == BitZeroPage; }
 }  // namespace
 
+bool PullsReturnAddress(const ImageView& image, uint32_t routine) {
+  constexpr uint8_t PullA = 0x68;
+  constexpr uint8_t StackToX = 0xBA;
+  return image.Holds(routine) && (image.At(routine) == PullA || image.At(routine) == StackToX);
+}
+
 Tracer::Tracer(const ImageView& image, CodeMap& map)
     : image_(image), map_(map), trialStamp_(image.Bytes.size(), 0),
       budget_(TrialBudgetPerByte * static_cast<int64_t>(image.Bytes.size()) + 4096) {}
@@ -93,8 +99,9 @@ bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<u
         return true;
       case Flow::Call:
         // A call need not come back (inline data, a routine that never returns): its
-        // fall-through waits until the surer paths are traced.
-        later.push_back(next);
+        // fall-through waits until the surer paths are traced, and a routine that pulls its
+        // return address takes data from behind the call (see inline.cpp).
+        if (!PullsReturnAddress(image_, ins->Target)) later.push_back(next);
         work.push_back(ins->Target);
         return true;
       case Flow::JumpIndirect:
@@ -177,7 +184,8 @@ TrialOutcome Tracer::Trial(const std::vector<uint32_t>& starts, const TrialRules
     }
   }
   const bool alone = rules.EnoughAlone > 0 && static_cast<int>(placed) >= rules.EnoughAlone;
-  if (static_cast<int>(placed) < rules.MinInstructions || (rules.MustReachKnown && !reachedKnown && !alone)) {
+  const bool enough = static_cast<int>(placed) >= rules.MinInstructions || (rules.KnownSuffices && reachedKnown);
+  if (!enough || (rules.MustReachKnown && !reachedKnown && !alone)) {
     return fail(TrialOutcome::Unmet);
   }
   map_.Keep(mark);

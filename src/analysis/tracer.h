@@ -15,6 +15,7 @@ struct TrialRules {
   int MinInstructions = 1;
   bool MustReachKnown = false;  // some path must lead into code known before the trial
   int EnoughAlone = 0;          // when not 0: this many clean instructions need not reach known code
+  bool KnownSuffices = false;   // leading into known code makes up for fewer instructions
 };
 
 enum class TrialOutcome : uint8_t { Kept, Failed, Unmet };
@@ -25,6 +26,10 @@ struct Step {
   Flow Kind = Flow::DataByte;
   uint32_t Target = 0;  // for a branch, jump or call
 };
+
+// A routine that begins by pulling its return address (PLA, or TSX to read it on the stack):
+// it takes data from behind the call.
+bool PullsReturnAddress(const ImageView& image, uint32_t routine);
 
 class Tracer {
  public:

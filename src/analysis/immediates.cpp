@@ -1,0 +1,62 @@
+// Code addresses built from two immediate loads stored to a pointer and the byte after it:
+// LDA #<handler / STA vec / LDA #>handler / STA vec+1, as a reset routine sets up the vectors
+// in RAM. The handler is taken when a trial trace from it is clean.
+#include "analysis/steps.h"
+
+namespace {
+constexpr uint32_t PairDistance = 24;  // bytes between the two halves
+
+struct Stored {
+  uint32_t At;
+  uint16_t Dest;
+  uint8_t Value;
+};
+
+// The register an immediate load fills, and the register a store writes: A, X or Y.
+char LoadedRegister(uint8_t opcode) {
+  switch (opcode) {
+    case 0xA9: return 'A';
+    case 0xA2: return 'X';
+    case 0xA0: return 'Y';
+    default: return 0;
+  }
+}
+
+char StoredRegister(uint8_t opcode) {
+  switch (opcode) {
+    case 0x85: case 0x8D: return 'A';
+    case 0x86: case 0x8E: return 'X';
+    case 0x84: case 0x8C: return 'Y';
+    default: return 0;
+  }
+}
+
+std::vector<Stored> StoredImmediates(const Analyser& a) {
+  std::vector<Stored> stored;
+  for (uint32_t at = a.Image.Start; at + 2 < a.Image.End(); ++at) {
+    if (a.Map.LengthAt(at) != 2) continue;
+    const char reg = LoadedRegister(a.Image.At(at));
+    const uint32_t store = at + 2;
+    if (reg == 0 || !a.Map.IsStart(store) || StoredRegister(a.Image.At(store)) != reg) continue;
+    const uint16_t dest = a.Map.LengthAt(store) == 3 ? a.Image.WordAt(store + 1) : a.Image.At(store + 1);
+    stored.push_back({at, dest, a.Image.At(at + 1)});
+  }
+  return stored;
+}
+}  // namespace
+
+bool FollowImmediatePointers(Analyser& a) {
+  const size_t before = a.Map.Instructions();
+  const std::vector<Stored> stored = StoredImmediates(a);
+  for (size_t i = 0; i < stored.size(); ++i) {
+    for (size_t j = 0; j < stored.size(); ++j) {
+      const Stored& low = stored[i];
+      const Stored& high = stored[j];
+      const uint32_t distance = low.At > high.At ? low.At - high.At : high.At - low.At;
+      if (distance > PairDistance || high.Dest != static_cast<uint16_t>(low.Dest + 1)) continue;
+      const uint32_t target = static_cast<uint32_t>(low.Value | high.Value << 8);
+      if (a.Image.Holds(target) && a.Map.CoverAt(target) == CodeMap::Free && !a.Map.IsTable(target)) a.AcceptTarget(target);
+    }
+  }
+  return a.Map.Instructions() != before;
+}

@@ -1,0 +1,36 @@
+// Data behind a call: a routine that begins by pulling its return address (PLA, or TSX to read
+// it from the stack) takes its data from behind the call and returns after it. The data ends
+// with a zero byte or a byte with bit 7 set; the code goes on after the first such end from
+// which a trial trace is clean.
+#include "analysis/steps.h"
+
+namespace {
+constexpr uint32_t LongestData = 256;
+constexpr int EndsTried = 3;
+
+bool TakesInlineData(const Analyser& a, uint32_t routine) {
+  return a.Image.Holds(routine) && a.Map.IsStart(routine) && PullsReturnAddress(a.Image, routine);
+}
+}  // namespace
+
+bool FollowInlineData(Analyser& a) {
+  const size_t before = a.Map.Instructions();
+  for (uint32_t at = a.Image.Start; at < a.Image.End(); ++at) {
+    if (a.Map.LengthAt(at) == 0 || FormOf(a.Image.Cpu, a.Image.At(at)).FlowKind != Flow::Call) continue;
+    const Step call = a.Trace.StepAt(at);
+    const uint32_t data = at + call.Length;
+    if (!TakesInlineData(a, call.Target) || !a.Image.Holds(data) || a.Map.CoverAt(data) != CodeMap::Free) continue;
+    int tried = 0;
+    for (uint32_t end = data; end < data + LongestData && a.Image.Holds(end) && tried < EndsTried; ++end) {
+      if (a.Map.CoverAt(end) != CodeMap::Free) break;
+      const uint8_t b = a.Image.At(end);
+      if (b != 0x00 && (b & 0x80) == 0) continue;
+      ++tried;
+      if (a.Trace.Trial({end + 1}, TrialRules{2, a.Strict, 0, true}) == TrialOutcome::Kept) {
+        a.MarkTable(data, end + 1);
+        break;
+      }
+    }
+  }
+  return a.Map.Instructions() != before;
+}
