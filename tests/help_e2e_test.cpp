@@ -90,7 +90,7 @@ TEST(HelpE2e, HelpTextAnswersEachOfItsWordsAndNamesEverySwitchAndQuestion) {
 
   // Every switch starts a line of its own in the list of switches, each question in order.
   const std::string& text = help.console;
-  for (const char* sw : {"/L ", "/O ", "/D ", "/C:"}) {
+  for (const char* sw : {"/L ", "/O ", "/D ", "/C:", "/E:", "/V "}) {
     EXPECT_NE(text.find(std::string("\r\n  ") + sw), std::string::npos) << sw;
   }
   size_t last = 0;
@@ -176,6 +176,7 @@ const std::map<std::string, Example> kExamples = {
     {"quendorax ROM /C:0,57344,N,Y", {"ROM.ASM", "E000", "57344"}},
     {"quendorax ROM/L \"/C:C,16'C000,N,N\"", {"ROM.LST", "C000", "16'C000"}},
     {"quendorax FIRM LISTING/L /C:M,Y,0,Y", {"LISTING.LST", "0", "0"}},
+    {"quendorax ROM /E:0xC000 /V /C:0,49152,N,Y", {"ROM.ASM", "C000", "49152"}},
     {"quendorax '..\\roms\\basic/L' /C:0,16\\'C000,N,Y", {"../roms/BASIC.LST", "C000", "16'C000"}},
 };
 
@@ -204,7 +205,7 @@ void RunExamples(const std::vector<std::string>& commands, const std::string& so
 TEST(HelpE2e, UsageExamplesRunInAShellAsWritten) {
   TempDir dir;
   const std::vector<std::string> commands = ExampleCommands(CrlfLines(Quendorax(dir, {"--help"}).console), "Examples");
-  EXPECT_EQ(commands.size(), 3u);
+  EXPECT_EQ(commands.size(), 4u);
   RunExamples(commands, "usage text");
 }
 
@@ -228,7 +229,7 @@ TEST(HelpE2e, ManualPageRendersWithoutWarningsAndItsExamplesRun) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   const std::vector<std::string> commands = ExampleCommands(lines, "EXAMPLES");
-  EXPECT_EQ(commands.size(), 4u);
+  EXPECT_EQ(commands.size(), 5u);
   RunExamples(commands, "manual page");
 }
 

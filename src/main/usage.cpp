@@ -13,7 +13,8 @@ constexpr std::string_view VersionText =
     "quendorax " QUENDORAX_VERSION "\n"
     "QUENDORAX   1.0   3-II-1994\n";
 
-constexpr std::string_view UsageText = R"(Usage: quendorax NAME [OUTPUT/L | OUTPUT/O] [/D] [/C:answer,answer,...]
+constexpr std::string_view UsageText = R"(Usage: quendorax NAME [OUTPUT/L | OUTPUT/O] [/D] [/E:a,b,...] [/V]
+                 [/C:answer,answer,...]
        quendorax --help | -h | /?     this text
        quendorax --version            name, version and date
 
@@ -31,6 +32,12 @@ Switches:
   /C:a,b,...  answer the questions below in advance, in their order; an
               empty entry (,,) leaves that question to the console; the
               list ends at the first blank
+  /E:a,b,...  entry points (49152, 16'C000 or 0xC000) for an analysis of
+              a real ROM in place of the tracing from the start address;
+              two passes with detection only
+  /V          the processor's vectors in the image are entry points too
+              (6502 family: NMI, RESET, IRQ/BRK at FFFA-FFFF; MELPS740:
+              its vector table FFDC-FFFD)
 
 Questions, after the banner (one line of standard input each; an empty
 answer, and every answer after the end of the input, takes the default):
@@ -56,6 +63,8 @@ or quote the word that holds 16', as in "/C:C,16'C000,N,N"):
   quendorax ROM/L "/C:C,16'C000,N,N"    65C02, all as code -> ROM.LST
   quendorax FIRM LISTING/L /C:M,Y,0,Y   MELPS740 with MUL and DIV, one pass
                                         -> LISTING.LST
+  quendorax ROM /E:0xC000 /V /C:0,49152,N,Y
+                                        entry C000 and the vectors -> ROM.ASM
 
 Output: the source or listing goes to a file beside NAME (or named by
 OUTPUT), its name in upper case; a file of that name is written over.
