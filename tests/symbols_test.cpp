@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
@@ -461,6 +462,9 @@ TEST_P(LabelTest, LinesGetTheirLabelsInAddressOrder) {
   Jump(0x1000, 0x1005);
   Define(0x1007, 16, KindEnd, 0x1005);
   EXPECT_EQ(Labels({0x1000, 0x1002, 0x1005, 0x1007}), "A_1000:\r\nA_1002:\r\nA_1005:\r\n");
+  // The symbol list learns which addresses have their label line.
+  EXPECT_EQ(ctx.LabelWritten.count(), 3u);
+  EXPECT_TRUE(ctx.LabelWritten.test(0x1000) && ctx.LabelWritten.test(0x1002) && ctx.LabelWritten.test(0x1005));
 }
 
 TEST_P(LabelTest, SeveralJumpsToOneAddressGiveOneLabel) {
@@ -544,6 +548,11 @@ class SymbolListTest : public SymbolTableTest {
     ASSERT_EQ(run.console.str(), "") << "pass 2 found every symbol again";
   }
 
+  // The addresses whose lines got a label line in pass 2.
+  void Labelled(std::initializer_list<uint32_t> addresses) {
+    for (uint32_t a : addresses) ctx.LabelWritten.set(a);
+  }
+
   std::string Write() {
     WriteSymbolList(ctx);
     return run.OutputText();
@@ -566,6 +575,7 @@ TEST_P(SymbolListTest, CompleteExampleList) {
       {0xFFD2, 16, KindJump, 0x1010},
       {0x1016, 16, KindEnd, 0x1013},
   });
+  Labelled({0x1005});
   // Seen in pass 1 only: written nowhere.
   PassOne({
       {0x02, 3, 0, 0x1020, ClassBit},
@@ -671,13 +681,14 @@ TEST_P(SymbolListTest, DataDefinitionsShareLocLinesOnlyWithoutGaps) {
     fresh.Symbols();
     fresh.Output();
     Context& x = fresh.ctx;
-    x.StartAddress = 0x0000;  // every jump target here lies inside the image
+    x.StartAddress = 0x0000;  // every jump target here lies inside the image, at a label line
     x.EndAddress = 0x1040;
     for (bool pass2 : {false, true}) {
       x.PassTwo = pass2;
       for (const Ref& r : c.refs) {
         x.LineAddress = r.line;
         DefineSymbol(x, r.value, r.width, r.kind, 0, r.cls);
+        if (r.kind == KindJump) x.LabelWritten.set(r.value);
       }
     }
     WriteSymbolList(x);
@@ -699,6 +710,7 @@ TEST_P(SymbolListTest, OutsideLabelsOnePerValue) {
       {0xFFD2, 16, KindJump, 0x1018},
       {0xFFD3, 16, KindJump, 0x101B},
   });
+  Labelled({0x1000, 0x1020});
   // The data node stands between the jump nodes of 16'FFD2.
   std::vector<std::string> run16FFD2;
   for (SymbolNode* n : Nodes())
@@ -726,10 +738,38 @@ TEST_P(SymbolListTest, EndAddressAtTheTopOfMemoryLeavesImageTargetsInside) {
       {0xFFFF, 16, KindJump, 0xFF06},
       {0x0010, 16, KindJump, 0xFF09},
   });
+  Labelled({0xFF00, 0xFFF0, 0xFFFF});
   ctx.LineAddress = 0xFFFF;
   ctx.PassTwo = false;
   DefineSymbol(ctx, ctx.EndAddress, 16, KindEnd, 0, ClassAddress);
   EXPECT_EQ(Write(), WithoutEquates("", "\t.LOC\t16'10\r\nA_10:\r\n"));
+}
+
+// A target inside the image whose address began no line (it lies inside an instruction or a
+// data line) has no label line: it is defined as the outside labels are, in the same order of
+// values, once per value, and only when pass 2 referred to it.
+TEST_P(SymbolListTest, InsideTargetsWithoutALabelLineAreDefinedWithTheOutsideLabels) {
+  BothPasses({
+      {0x1005, 16, KindJump, 0x1000},  // got its label line
+      {0x1006, 16, KindJump, 0x1002},  // inside the instruction at 16'1005
+      {0x1006, 8, KindData, 0x1003},
+      {0x1006, 16, KindJump, 0x1008},
+      {0x0FFF, 16, KindJump, 0x100A},  // outside
+      {0x1031, 16, KindJump, 0x100C},  // inside a data line
+      {0x1040, 16, KindJump, 0x100E},  // the end address: outside
+  });
+  PassOne({{0x1033, 16, KindJump, 0x1010}});  // never referred to in pass 2
+  Labelled({0x1005});
+  EXPECT_EQ(Write(), WithoutEquates("\t.LOC\t16'1006\r\n"
+                                    "V_1006:\t.BLK.8\t1\r\n",
+                                    "\t.LOC\t16'FFF\r\n"
+                                    "A_FFF:\r\n"
+                                    "\t.LOC\t16'1006\r\n"
+                                    "A_1006:\r\n"
+                                    "\t.LOC\t16'1031\r\n"
+                                    "A_1031:\r\n"
+                                    "\t.LOC\t16'1040\r\n"
+                                    "A_1040:\r\n"));
 }
 
 TEST_P(SymbolListTest, PassOneOnlySymbolsAreNotWritten) {

@@ -12,6 +12,7 @@ void EmitLabel(Context& ctx) {
       ctx.CurSymbol = cursor;
       SymbolName(ctx, ClassAddress);
       OutLine(ctx, ctx.Indent + ctx.SymbolText + ":");
+      ctx.LabelWritten.set(ctx.Pc);
       return;
     }
     if (SortedSymbolList::Next(cursor) == nullptr) return;

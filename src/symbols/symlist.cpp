@@ -1,4 +1,5 @@
-// The symbol list after pass 2: equates, data definitions and labels outside the image.
+// The symbol list after pass 2: equates, data definitions, and the labels that no label line
+// defines (outside the image, or inside an instruction or a data line).
 #include <optional>
 
 #include "output/console.h"
@@ -40,7 +41,9 @@ void WriteOutsideLabels(Context& ctx) {
   for (SymbolNode& n : ctx.Symbols[ClassAddress]) {
     SymbolNode* node = &n;
     if (!TestBit(node->Marks, 1) || !TestBit(node->Kind, 1)) continue;
-    if (node->Value < ctx.EndAddress && node->Value >= ctx.StartAddress) continue;
+    // Inside the image only when no label line defined it: a target within an instruction or data line.
+    const bool inside = node->Value < ctx.EndAddress && node->Value >= ctx.StartAddress;
+    if (inside && ctx.LabelWritten.test(node->Value)) continue;
     if (lastWritten && *lastWritten == node->Value) continue;
     lastWritten = uint32_t{node->Value};
     ctx.CurSymbol = node;
