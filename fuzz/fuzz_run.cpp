@@ -2,17 +2,25 @@
 //
 // Input: byte 0 selects the variant and the modes, bytes 1 and 2 the start address, the rest
 // is the image. The image's length picks the analysis switches: none, /V, or /E: with /V, the
-// /E: list drawn from the image's last bytes in the forms an address may take. Every run must end normally, with a fatal error or with a runtime error:
-// never a crash, a hang, an out-of-bounds access or undefined behaviour.
+// /E: list drawn from the image's last bytes in the forms an address may take. Every run must
+// end normally, with a fatal error or with a runtime error: never a crash, a hang, an
+// out-of-bounds access or undefined behaviour. A run that ends normally without the analysis
+// switches is also a round trip: its text, assembled back, must give the image again (or the
+// image with its cut last instruction whole, or a refusal for bytes past 16'FFFF).
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include "assembler/assembly.h"
+#include "decode/opcodetable.h"
 #include "dialog/streamconsole.h"
 #include "main/passes.h"
 
@@ -34,6 +42,46 @@ void EnterWorkFolder() {
   std::filesystem::create_directories(folder);
   std::filesystem::current_path(folder);
   entered = true;
+}
+// The bytes that complete an instruction at `at` cut by the end of the image: 0, except a
+// branch displacement, which was counted from the end of the image.
+std::vector<uint8_t> CutTail(Variant v, const uint8_t* image, size_t size, size_t at) {
+  const OpcodeEntry& e = EntryOf(v, image[at]);
+  const size_t available = size - at;
+  if (e.Form.Length <= available) return {};
+  std::vector<uint8_t> tail(e.Form.Length - available, 0);
+  if (e.StepCount > 0 && e.Steps[e.StepCount - 1].Read == StepRead::Relative) {
+    tail.back() = static_cast<uint8_t>(available - e.Form.Length);
+  }
+  return tail;
+}
+
+// The round trip of a normal run's text; aborts where the assembler does not give the image back.
+void CheckRoundTrip(const char* textFile, Variant v, const uint8_t* image, size_t size, uint32_t start, bool onePass) {
+  std::ifstream in(textFile, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto a = std::make_unique<Assembly>();
+  AssembleText(*a, text);
+  const bool pastTop = !a->Errors.empty() && a->Errors[0].Text.find("past the top of memory") != std::string::npos;
+  if (onePass && start + size > 0x10000) {
+    if (!pastTop) std::abort();
+    return;
+  }
+  const std::vector<uint8_t> back(a->Memory.begin() + (a->Low < a->High ? a->Low : 0),
+                                  a->Memory.begin() + (a->Low < a->High ? a->High : 0));
+  for (size_t cut = 0; cut <= 2 && cut <= size; ++cut) {
+    // cut 0: the image whole; 1 and 2: an instruction in its last or last two bytes cut
+    const std::vector<uint8_t> tail = cut == 0 ? std::vector<uint8_t>{} : CutTail(v, image, size, size - cut);
+    if (cut > 0 && tail.empty()) continue;
+    if (start + size + tail.size() > 0x10000) {
+      if (pastTop) return;
+      continue;
+    }
+    if (!a->Errors.empty() || back.size() != size + tail.size()) continue;
+    if (size > 0 && a->Low != start) continue;
+    if (std::equal(image, image + size, back.begin()) && std::equal(tail.begin(), tail.end(), back.begin() + size)) return;
+  }
+  std::abort();
 }
 }  // namespace
 
@@ -94,5 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Only the statuses the program documents may come back.
   const bool known = status == 0 || (status >= 1 && status <= 10) || (status >= 100 && status <= 103);
   if (!known) std::abort();
+  if (status == 0 && switches == 0) {
+    const Variant variants[] = {Variant::R6502, Variant::R65C02, Variant::R65SC02, Variant::Melps740,
+                                Variant::Melps740MulDiv};
+    CheckRoundTrip(listing ? "IMG.LST" : "IMG.ASM", variants[flags % 5], data + 3, imageSize, start, onePass);
+  }
   return 0;
 }

@@ -11,6 +11,7 @@ namespace {
 
 const fs::path kSourceDir = fs::path(__FILE__).parent_path().parent_path();
 const fs::path kManPage = kSourceDir / "man" / "quendorax.1";
+const fs::path kAsmManPage = kSourceDir / "man" / "quendorax-asm.1";
 
 // A prompt without its closing blank, as a usage text quotes it.
 std::string Prompt(const std::string& prompt) { return prompt.substr(0, prompt.find_last_not_of(' ') + 1); }
@@ -57,13 +58,13 @@ std::vector<std::string> ExampleCommands(const std::vector<std::string>& lines, 
 }
 
 // The manual page rendered as plain text; the test fails when groff is missing or warns.
-std::string RenderManPage(const TempDir& dir) {
+std::string RenderManPage(const TempDir& dir, const fs::path& manPage = kManPage) {
   const RunResult found = Shell(dir, "command -v groff");
   if (found.status != 0) {
     ADD_FAILURE() << "groff is needed to check the manual page (Debian: apt-get install groff-base)";
     return "";
   }
-  const RunResult page = Shell(dir, "groff -man -Tutf8 -ww -P-cbou " + ShellQuote(kManPage.string()));
+  const RunResult page = Shell(dir, "groff -man -Tutf8 -ww -P-cbou " + ShellQuote(manPage.string()));
   EXPECT_EQ(page.status, 0);
   EXPECT_EQ(page.errors, "") << "groff warns about the manual page";
   return page.console;
@@ -233,6 +234,19 @@ TEST(HelpE2e, ManualPageRendersWithoutWarningsAndItsExamplesRun) {
   RunExamples(commands, "manual page");
 }
 
+TEST(HelpE2e, AssemblerManualPageRendersWithoutWarnings) {
+  TempDir dir;
+  const std::string page = RenderManPage(dir, kAsmManPage);
+  ASSERT_FALSE(page.empty());
+  for (const char* section :
+       {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "NOTATION", "ROUND TRIPS", "EXIT STATUS", "EXAMPLES"}) {
+    EXPECT_NE(page.find(std::string("\n") + section + "\n"), std::string::npos) << section;
+  }
+  for (const char* text : {"16'E000", "8^", "R8^A_1000", "-o IMAGE", "--version", ".FILL.8"}) {
+    EXPECT_NE(page.find(text), std::string::npos) << text;
+  }
+}
+
 TEST(HelpE2e, InstallPutsTheManualPageInSection1) {
   TempDir dir;
   const fs::path buildDir = fs::path(QUENDORAX_BIN).parent_path();
@@ -243,6 +257,8 @@ TEST(HelpE2e, InstallPutsTheManualPageInSection1) {
   ASSERT_TRUE(installed.has_value());
   EXPECT_EQ(installed, TempDir::ReadAt(kManPage));
   EXPECT_TRUE(fs::is_regular_file(dir.Root() / "prefix/bin/quendorax"));
+  EXPECT_EQ(TempDir::ReadAt(dir.Root() / "prefix/share/man/man1/quendorax-asm.1"), TempDir::ReadAt(kAsmManPage));
+  EXPECT_TRUE(fs::is_regular_file(dir.Root() / "prefix/bin/quendorax-asm"));
 }
 
 }  // namespace

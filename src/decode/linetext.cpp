@@ -1,88 +1,12 @@
 // Line fields of an instruction, built from its form and the names of its symbols.
 #include "decode/linetext.h"
 
+#include "decode/names.h"
 #include "decode/operandformats.h"
 #include "output/console.h"
 #include "output/fatal.h"
 #include "output/hextext.h"
 #include "symbols/symbols.h"
-
-namespace {
-constexpr std::string_view OperationNameOf(int code) {
-  switch (code) {
-    case Op::Trap: return "TRAP";
-    case Op::Or: return "OR";
-    case Op::Call: return "CALL";
-    case Op::TestJump: return "TESTJUMP";
-    case Op::Bis: return "BIS";
-    case Op::Sl: return "SL";
-    case Op::Clr: return "CLR";
-    case Op::Push: return "PUSH";
-    case Op::Jump: return "JUMP";
-    case Op::Clrt: return "CLRT";
-    case Op::Bic: return "BIC";
-    case Op::Clrc: return "CLRC";
-    case Op::And: return "AND";
-    case Op::Rlc: return "RLC";
-    case Op::Pop: return "POP";
-    case Op::Sett: return "SETT";
-    case Op::Setc: return "SETC";
-    case Op::Reti: return "RETI";
-    case Op::Xor: return "XOR";
-    case Op::Stop: return "STOP";
-    case Op::Not: return "NOT";
-    case Op::Sr: return "SR";
-    case Op::Ion: return "ION";
-    case Op::Ret: return "RET";
-    case Op::Addc: return "ADDC";
-    case Op::Mul: return "MUL";
-    case Op::Rrc: return "RRC";
-    case Op::Ioff: return "IOFF";
-    case Op::Swap: return "SWAP";
-    case Op::Set: return "SET";
-    case Op::Test: return "TEST";
-    case Op::Move: return "MOVE";
-    case Op::Clrv: return "CLRV";
-    case Op::Comp: return "COMP";
-    case Op::Wait: return "WAIT";
-    case Op::Dec: return "DEC";
-    case Op::Clrd: return "CLRD";
-    case Op::Subb: return "SUBB";
-    case Op::Div: return "DIV";
-    case Op::CloseSw: return "CLOSE_SW";
-    case Op::Inc: return "INC";
-    case Op::Nop: return "NOP";
-    case Op::Setd: return "SETD";
-    default: return "O_?";
-  }
-}
-
-constexpr std::string_view RegisterTextOf(int code) {
-  switch (code) {
-    case Reg::BitSet: return "BS";
-    case Reg::BitClear: return "BC";
-    case Reg::F: return "F";
-    case Reg::Y: return "Y";
-    case Reg::X: return "X";
-    case Reg::A: return "A";
-    case Reg::S: return "S";
-    case 17: return "PL";
-    case 19: return "MI";
-    case 21: return "VC";
-    case 23: return "VS";
-    case 25: return "CC";
-    case 27: return "CS";
-    case 29: return "NE";
-    case 31: return "EQ";
-    default: return "R_?";
-  }
-}
-
-}  // namespace
-
-std::string_view OperationName(int code) { return OperationNameOf(code); }
-
-std::string_view RegisterText(int code) { return RegisterTextOf(code); }
 
 namespace {
 // The name of the next symbol of the line: entered in the table as the field is written, so
@@ -103,41 +27,16 @@ class SymbolNames {
 };
 
 void FieldText(LineField& field, Field f, SymbolNames& names) {
-  switch (f.Form) {
-    case FieldForm::None: return;
-    case FieldForm::Register: field = RegisterText(f.Arg); return;
-    case FieldForm::Operand: {
-      const OperandFormat* format = FormatOf(static_cast<OperandMode>(f.Arg));
-      field = format->Before;
-      field += names.Next();
-      field += format->After;
-      return;
-    }
-    case FieldForm::ZeroPageBit:
-      field = "8^";
-      field += names.Next();
-      field += ":#";
-      field += names.Next();
-      return;
-    case FieldForm::AccumulatorBit:
-      field = "A:#";
-      field += names.Next();
-      return;
-    case FieldForm::SpecialPage:
-      field = "SP^";
-      field += names.Next();
-      return;
-    case FieldForm::MulSource:
-      field = "{X}!+8^";
-      field += names.Next();
-      return;
-    case FieldForm::DivSource:
-      field = "A,{X}!+8^";
-      field += names.Next();
-      field += ".16";
-      return;
-    case FieldForm::MulDest: field = "A,{S-}A"; return;
-    case FieldForm::DivDest: field = "A,{S-}"; return;
+  if (f.Form == FieldForm::None) return;
+  if (f.Form == FieldForm::Register) {
+    field = RegisterText(f.Arg);
+    return;
+  }
+  const FieldPieces pieces = PiecesOf(f);
+  field = pieces.Text[0];
+  for (int i = 0; i < pieces.Symbols; ++i) {
+    field += names.Next();
+    field += pieces.Text[static_cast<size_t>(i) + 1];
   }
 }
 }  // namespace

@@ -7,9 +7,6 @@
 #include "context/context.h"
 #include "decode/instruction.h"
 
-std::string_view OperationName(int code);
-std::string_view RegisterText(int code);
-
 // Fills Mnemonic, Condition, Source and Dest, defining the operands' symbols in byte order
 // (DefineSymbol) for their names.
 void SetLineFields(Context& ctx, const Instruction& ins);

@@ -50,3 +50,29 @@ constexpr const OperandFormat* FormatOf(OperandMode mode) {
   if (m < 0 || m > 14 || m == 8 || m == 13) return nullptr;
   return &operand_formats::Table[static_cast<size_t>(m)];
 }
+
+// The text of a field around its symbols: Text[0], a symbol, Text[1], a symbol, Text[2], for the
+// field's Symbols (0 to 2). A register field is its register's name instead (names.h).
+struct FieldPieces {
+  std::array<std::string_view, 3> Text{};
+  int Symbols = 0;
+};
+
+constexpr FieldPieces PiecesOf(Field f) {
+  switch (f.Form) {
+    case FieldForm::Operand: {
+      const OperandFormat* format = FormatOf(static_cast<OperandMode>(f.Arg));
+      return {{format->Before, format->After, ""}, 1};
+    }
+    case FieldForm::ZeroPageBit: return {{"8^", ":#", ""}, 2};
+    case FieldForm::AccumulatorBit: return {{"A:#", "", ""}, 1};
+    case FieldForm::SpecialPage: return {{"SP^", "", ""}, 1};
+    case FieldForm::MulSource: return {{"{X}!+8^", "", ""}, 1};
+    case FieldForm::DivSource: return {{"A,{X}!+8^", ".16", ""}, 1};
+    case FieldForm::MulDest: return {{"A,{S-}A", "", ""}, 0};
+    case FieldForm::DivDest: return {{"A,{S-}", "", ""}, 0};
+    case FieldForm::None:
+    case FieldForm::Register: break;
+  }
+  return {};
+}

@@ -1,0 +1,27 @@
+// The memory the source fills, byte by byte.
+#include "assembler/assembly.h"
+
+void Assembly::Emit(uint8_t byte) {
+  if (Location >= MemorySize) {
+    if (Errors.empty() || Errors.back().Line != Line) Error("the code runs past the top of memory, 16'FFFF");
+    ++Location;
+    return;
+  }
+  if (Written.test(Location)) {
+    Error("the byte at " + HexValue(Location) + " is written twice");
+  }
+  Written.set(Location);
+  Memory[Location] = byte;
+  if (Location < Low) Low = Location;
+  if (Location + 1 > High) High = Location + 1;
+  ++Location;
+}
+
+bool Assembly::Read(std::string_view text, Expr& e) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  std::string error;
+  if (ReadExpr(text, Base, Names, e, error)) return true;
+  Error(error);
+  return false;
+}

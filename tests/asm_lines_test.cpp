@@ -1,0 +1,195 @@
+// The assembler on small sources: instructions and data give the bytes the notation stands for,
+// and every fault of a source is reported with its line.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assembler/assembly.h"
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+
+struct Result {
+  std::vector<AsmMessage> errors;
+  uint32_t low = 0;
+  Bytes bytes;
+};
+
+Result Assemble(const std::string& text) {
+  auto a = std::make_unique<Assembly>();
+  AssembleText(*a, text);
+  Result r{a->Errors, a->Low, {}};
+  if (a->Low < a->High) r.bytes.assign(a->Memory.begin() + a->Low, a->Memory.begin() + a->High);
+  return r;
+}
+
+// The text assembles without a fault into these bytes from `low` on.
+::testing::AssertionResult Gives(const std::string& text, uint32_t low, const Bytes& bytes) {
+  const Result r = Assemble(text);
+  if (!r.errors.empty()) return ::testing::AssertionFailure() << r.errors[0].Line << ": " << r.errors[0].Text;
+  if (r.low != low || r.bytes != bytes) return ::testing::AssertionFailure() << "other bytes, or another place";
+  return ::testing::AssertionSuccess();
+}
+
+std::string Header(const std::string& procSet, const std::string& loc) {
+  return "; QUENDORAX   1.0   3-II-1994\r\n\r\n\t.TITLE\tT.ASM\r\n\t.PROC\tR6502\r\n\t.PROCSET " + procSet +
+         "\r\n\t.BASE\t10'10\r\n\r\n\t.LOC\t16'" + loc + "\r\n\r\n";
+}
+
+// Lines of one-pass form (numbers in place of names), with the bytes they stand for.
+TEST(AssemblerLineTest, InstructionsGiveTheirBytes) {
+  struct Case {
+    const char* procSet;
+    const char* loc;
+    const char* line;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"R6502", "0", "MOVE\t#16'12,A", {0xA9, 0x12}},
+      {"R6502", "0", "MOVE\tA,16^16'1234", {0x8D, 0x34, 0x12}},
+      {"R6502", "1000", "JUMP\t16^16'C000", {0x4C, 0x00, 0xC0}},
+      {"R6502", "1000", "CALL\t16^16'C000", {0x20, 0x00, 0xC0}},
+      {"R6502", "1000", "JUMP,NE\tR8^16'1000", {0xD0, 0xFE}},
+      {"R6502", "0", "JUMP\t{16^16'300}", {0x6C, 0x00, 0x03}},
+      {"R6502", "0", "MOVE\t{Y}+{16'12},A", {0xB1, 0x12}},
+      {"R6502", "0", "MOVE\tX,{Y}!+8^16'12", {0x96, 0x12}},
+      {"R6502", "0", "MOVE\t{Y}+16^16'200,X", {0xBE, 0x00, 0x02}},
+      {"R6502", "0", "MOVE\tA,16^16'12", {0x8D, 0x12, 0x00}},  // 16^ keeps the absolute form
+      {"R6502", "0", "MOVE\tA,8^16'12", {0x85, 0x12}},
+      {"R6502", "0", "COMP\t#16'10,Y", {0xC0, 0x10}},
+      {"R6502", "0", "PUSH\tF", {0x08}},
+      {"R6502", "0", "move\ty,a", {0x98}},  // operations and registers in any case
+      {"R6502", "FFF0", "JUMP,CS\tR8^16'FF72", {0xB0, 0x80}},  // the farthest back
+      {"R6502", "FFF0", "JUMP,CS\tR8^16'71", {0xB0, 0x7F}},    // the farthest on, past 16'FFFF
+      {"R65C02", "1000", "JUMP\tR8^16'1007", {0x80, 0x05}},
+      {"R65C02", "2000", "TESTJUMP,BC\t8^16'12:#16'0,R8^16'2008", {0x0F, 0x12, 0x05}},
+      {"R65C02", "0", "SET\t8^16'12:#16'0", {0x87, 0x12}},
+      {"R65C02", "0", "CLR\t8^16'12:#16'7", {0x77, 0x12}},
+      {"R65C02", "0", "TEST\t{X}!+8^16'12,A", {0x34, 0x12}},
+      {"R65C02", "0", "MOVE\tA,{8^16'12}", {0x92, 0x12}},
+      {"R65C02", "0", "JUMP\t{{X}+16^16'300}", {0x7C, 0x00, 0x03}},
+      {"MELPS740", "0", "CALL\tSP^16'FF34", {0x22, 0x34}},
+      {"MELPS740", "0", "CALL\t{8^16'12}", {0x02, 0x12}},
+      {"MELPS740", "0", "MUL\t{X}!+8^16'34,A,{S-}A", {0x62, 0x34}},
+      {"MELPS740", "0", "DIV\tA,{X}!+8^16'34.16,A,{S-}", {0xE2, 0x34}},
+      {"MELPS740", "0", "CLOSE_SW", {0xE2}},
+      {"MELPS740", "0", "MOVE\t#16'55,8^16'12", {0x3C, 0x55, 0x12}},
+      {"MELPS740", "3000", "TESTJUMP,BS\tA:#16'1,R8^16'3007", {0x23, 0x05}},
+      {"MELPS740", "3000", "TESTJUMP,BC\t8^16'12:#16'0,R8^16'3008", {0x17, 0x12, 0x05}},
+      {"MELPS740", "0", "SET\tA:#16'7", {0xEB}},
+      {"MELPS740", "0", "CLR\t8^16'12:#16'0", {0x1F, 0x12}},
+      {"MELPS740", "0", "DEC\tA", {0x1A}},
+      {"MELPS740", "0", "NOT\t8^16'12", {0x44, 0x12}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(Gives(Header(c.procSet, c.loc) + "\t" + c.line + "\r\n", std::stoul(c.loc, nullptr, 16), c.bytes))
+        << c.line;
+  }
+}
+
+TEST(AssemblerLineTest, DataDirectivesGiveTheirBytes) {
+  struct Case {
+    const char* line;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {".ASCII\t\"HELLO<16'0>\"", {0x48, 0x45, 0x4C, 0x4C, 0x4F, 0x00}},
+      {".8\t16'D,16'A,\"A\",\"B\"", {0x0D, 0x0A, 0x41, 0x42}},
+      {".FILL.8\t16'3,16'3C", {0x3C, 0x3C, 0x3C}},
+      {".8\t16'FF,\"<\",16'22", {0xFF, 0x3C, 0x22}},
+      {".ASCII\t\"A<16'22>\"", {0x41, 0x22}},
+      {".ASCII\t\"a;b, c\"", {0x61, 0x3B, 0x62, 0x2C, 0x20, 0x63}},  // no comment inside a string
+      {".8\t\",\",\";\",10", {0x2C, 0x3B, 0x0A}},
+      {".8\t2'101,8'17,10'10,10", {5, 15, 10, 10}},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(Gives(Header("R6502", "10") + "\t" + c.line + "\r\n", 0x10, c.bytes)) << c.line;
+}
+
+// A two-pass source: names defined by labels, equates and reservations, used before and after.
+TEST(AssemblerLineTest, NamesDefinedAnywhereAndReservationsWriteNothing) {
+  const std::string text = (Header("R65C02", "E000") +
+                            "A_E000:\r\n"
+                            "\tMOVE\t#I_D,A\r\n"
+                            "\tSET\t8^V_10:#B_3\r\n"
+                            "\tJUMP,NE\tR8^A_E000\r\n"
+                            "\tCALL\t16^A_FFD2\r\n"
+                            "\tMOVE\t{X}+16^O_200,A\r\n"
+                            "\tMOVE\tA,16^V_E001\r\n"  // a cell inside the image, defined by .BLK
+                            "\r\nB_3\t=\t16'3\r\n\r\n\r\nO_200\t=\t16'200\r\n\r\nI_D\t=\t16'D\r\n\r\n\r\n"
+                            "\t.LOC\t16'10\r\n"
+                            "V_10:\t.BLK.8\t1\r\n"
+                            "\t.LOC\t16'10\r\n"
+                            "V_10:\t.BLK.16\t1\r\n"  // the same name again, with the same value
+                            "\t.LOC\t16'E001\r\n"
+                            "V_E001:\t.BLK.8\t1\r\n"
+                            "\r\n\t.LOC\t16'FFD2\r\nA_FFD2:\r\n"
+                            "\t.END\r\n"
+                            "Lines/Symbols: 6/9\r\n");
+  EXPECT_TRUE(Gives(text, 0xE000,
+                    {0xA9, 0x0D, 0xB7, 0x10, 0xD0, 0xFA, 0x20, 0xD2, 0xFF, 0xBD, 0x00, 0x02, 0x8D, 0x01, 0xE0}));
+}
+
+// A listing reads as its source: the address and byte columns are passed over.
+TEST(AssemblerLineTest, ListingReadsAsItsSource) {
+  const std::string text = (
+      "\t\t\t; QUENDORAX   1.0   3-II-1994\r\n\r\n\t\t\t\t.TITLE\tT.LST\r\n\t\t\t\t.PROC\tR6502\r\n"
+      "\t\t\t\t.PROCSET R6502\r\n\t\t\t\t.BASE\t10'10\r\n\r\n\t\t\t\t.LOC\t16'1000\r\n\r\n"
+      "\t\t\tA_1000:\r\n"
+      "1000\tEA\t\t\tNOP\r\n"
+      "1001\tD0FD\t\t\tJUMP,NE\tR8^A_1000\r\n"
+      "1003\t4142434445464748\t.ASCII\t\"ABCDEFGH\"\r\n"
+      "100B\t00000000\t\t.FILL.8\t16'4,16'0\r\n"
+      "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\t\t\t\t.END\r\n\t\t\tLines/Symbols: 4/2\r\n");
+  EXPECT_TRUE(Gives(text, 0x1000, {0xEA, 0xD0, 0xFD, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 0, 0, 0, 0}));
+}
+
+// Every fault is reported with its line and what is wrong.
+TEST(AssemblerLineTest, FaultsAreReportedWithTheirLine) {
+  struct Case {
+    const char* procSet;
+    std::string body;  // from line 10 on
+    int line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"R6502", "\tFROB\t#16'1,A\r\n", 10, "unknown operation FROB"},
+      {"R6502", "\tCLR\t8^16'12\r\n", 10, "the R6502 has no instruction CLR 8^16'12"},
+      {"R65SC02", "\tSET\t8^16'12:#16'1\r\n", 10, "the R65SC02 has no instruction SET"},
+      {"R6502", "\tMOVE\t#V_1,A\r\n\t.END\r\n", 10, "undefined name V_1"},
+      {"R6502", "A_1:\r\n\tNOP\r\nA_1:\r\n\t.END\r\n", 12, "A_1 is defined twice with different values"},
+      {"R6502", "X_1\t=\t16'5\r\nX_1\t=\t16'6\r\n\t.END\r\n", 11, "X_1 is defined twice"},
+      {"R6502", "\tMOVE\t#16'100,A\r\n", 10, "the value 16'100 does not fit in a byte"},
+      {"R6502", "\tMOVE\tA,16^16'10000\r\n", 10, "does not fit in 16 bits"},
+      {"R6502", "\tJUMP,EQ\tR8^16'1082\r\n", 10, "the branch target 16'1082 is out of reach"},
+      {"R6502", "\tJUMP,EQ\tR8^16'1FFF\r\n", 10, "out of reach"},
+      {"R6502", "A_1:\r\n\tNOP\r\n", 11, "missing .END"},
+      {"R6502", "\t.LOC\t16'FFFF\r\n\tNOP\r\n\tNOP\r\n", 12, "past the top of memory"},
+      {"R65C02", "\tSET\t8^16'12:#16'8\r\n", 10, "the bit number 16'8 is not 0 to 7"},
+      {"MELPS740", "\tDIV\tA,{X}!+8^16'34.16,A,{S-}\r\n\tCLOSE_SW\r\n", 11, "belong to different MELPS740s"},
+      {"MELPS740", "\tCALL\tSP^16'FE00\r\n", 10, "is not in 16'FF00 to 16'FFFF"},
+      {"R6502", "\t.LOC\tA_9\r\nA_9:\r\n\t.END\r\n", 10, "A_9 is not defined above this line"},
+      {"R6502", "\t.FOO\t1\r\n", 10, "unknown directive .FOO"},
+      {"R6502", "\t.8\t16'G\r\n", 10, "bad number 16'G"},
+      {"R6502", "\t.ASCII\t\"AB\r\n", 10, ".ASCII takes one string"},
+      {"R6502", "\t.LOC\t16'1000\r\n\tNOP\r\n\t.LOC\t16'1000\r\n\tNOP\r\n", 13, "the byte at 16'1000 is written twice"},
+      {"R6502", "\t.PROCSET Z80\r\n", 10, "unknown instruction set Z80"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Assemble(Header(c.procSet, "1000") + c.body);
+    ASSERT_FALSE(r.errors.empty()) << c.body;
+    EXPECT_EQ(r.errors[0].Line, c.line) << c.body;
+    EXPECT_NE(r.errors[0].Text.find(c.message), std::string::npos) << r.errors[0].Text;
+  }
+}
+
+// A source with numbers only (as one pass writes it) may end without .END.
+TEST(AssemblerLineTest, OnePassSourceNeedsNoEnd) {
+  const Result r = Assemble(Header("R6502", "200") + "\tNOP\r\n\tJUMP\tR8^16'200\r\n");
+  EXPECT_FALSE(r.errors.empty());  // no unconditional relative jump in the 6502
+  const Result ok = Assemble(Header("R6502", "200") + "\tNOP\r\n\tJUMP\t16^16'200\r\n");
+  EXPECT_TRUE(ok.errors.empty());
+  EXPECT_EQ(ok.bytes, (Bytes{0xEA, 0x4C, 0x00, 0x02}));
+}
+}  // namespace

@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Round trips over the real-ROM corpus: every image is disassembled in each mode, as a source
+and as a listing, and the text assembled back with quendorax-asm must give the image again.
+
+An image that ends inside its last instruction comes back with that instruction whole (the
+missing bytes were read as 0; a missing branch displacement comes back as minus the number of
+missing bytes), so a longer result is accepted when it is the image followed by at most two
+such bytes; at the top of memory that instruction does not fit, and the refusal is counted
+apart. A run that ends with a fatal error (the tracer's nesting limit, status 6) writes no
+whole source; it is counted apart too."""
+
+import argparse
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "corpus"))
+
+import build  # noqa: E402
+
+MODES = {"one-pass": ",Y", "all": ",N,N", "detect": ",N,Y"}
+
+
+def answers(meta, mode):
+    variant = meta["variant"] + ("," + ("Y" if meta["muldiv"] else "N") if meta["variant"] == "M" else "")
+    return "/C:" + variant + ",16'" + format(meta["base"], "X") + MODES[mode]
+
+
+def round_trip(args, work, meta, mode, listing, switches):
+    name = meta["name"]
+    command = [args.quendorax, name + ("/L" if listing else ""), answers(meta, mode)] + switches
+    done = subprocess.run(command, cwd=work, stdin=subprocess.DEVNULL, capture_output=True)
+    if done.returncode != 0:
+        return done.returncode
+    text = name + (".LST" if listing else ".ASM")
+    back = name + ".RT"
+    done = subprocess.run([args.asm, text, "-o", back], cwd=work, capture_output=True, text=True)
+    if done.returncode != 0:
+        # An image that ends at 16'FFFF inside its last instruction cannot come back whole.
+        if "past the top of memory" in done.stderr and meta["base"] + meta["size"] == 0x10000:
+            return "top"
+        return "quendorax-asm refused:\n" + done.stderr
+    with open(os.path.join(work, name + ".BIN"), "rb") as f:
+        image = f.read()
+    with open(os.path.join(work, back), "rb") as f:
+        result = f.read()
+    if result == image:
+        return None
+    if len(image) < len(result) <= len(image) + 2 and result.startswith(image):
+        return None  # the last instruction, cut by the end of the image, written whole
+    at = next((i for i in range(min(len(image), len(result))) if image[i] != result[i]), None)
+    return f"sizes {len(result)} and {len(image)}, first difference at offset {at}"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--quendorax", required=True)
+    parser.add_argument("--asm", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--switches", default="", help="extra switches for quendorax")
+    args = parser.parse_args()
+    metas = build.build_corpus(args.work)
+    failures = 0
+    runs = 0
+    fatal = 0
+    top = 0
+    for meta in metas:
+        for mode in MODES:
+            for listing in (False, True):
+                what = f"{meta['name']} {mode}{' listing' if listing else ''}"
+                problem = round_trip(args, args.work, meta, mode, listing, args.switches.split())
+                if problem == 6:
+                    fatal += 1
+                    print(f"{what}: no source, quendorax ended with status {problem}")
+                    continue
+                if problem == "top":
+                    top += 1
+                    print(f"{what}: refused, its last instruction is cut at 16'FFFF")
+                    continue
+                runs += 1
+                if isinstance(problem, int):
+                    problem = f"quendorax ended with status {problem}"
+                if problem:
+                    failures += 1
+                    print(f"{what}: {problem}")
+    print(f"{runs - failures} of {runs} round trips exact; {top} refused as cut at 16'FFFF; "
+          f"{fatal} runs without a source")
+    return 1 if failures or runs == 0 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
