@@ -94,7 +94,8 @@ TEST(IndexedSymbolTable, RandomDefinitionsMatchTheListWalk) {
       ASSERT_EQ(PositionOf(fast.ctx.Symbols[symbolClass], fast.ctx.CurSymbol),
                 PositionOf(plain.ctx.Symbols[symbolClass], plain.ctx.CurSymbol))
           << "seed " << seed << " step " << step;
-      ASSERT_EQ(fast.ctx.SymbolText, plain.ctx.SymbolText);
+      ASSERT_EQ(SymbolName(fast.ctx, *fast.ctx.CurSymbol, symbolClass).Text,
+                SymbolName(plain.ctx, *plain.ctx.CurSymbol, symbolClass).Text);
       ASSERT_EQ(fast.ctx.SymbolCount, plain.ctx.SymbolCount);
     }
     for (int c = 0; c < SymbolClassCount; ++c) EXPECT_EQ(ListOf(fast.ctx, c), ListOf(plain.ctx, c)) << "seed " << seed;

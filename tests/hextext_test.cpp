@@ -11,7 +11,7 @@ struct HexCase {
   const char* text;
 };
 
-TEST(HexText, WidthCodeSelectsDigitsAndLeadingZeros) {
+TEST(HexNumber, WidthCodeSelectsDigitsAndLeadingZeros) {
   const HexCase cases[] = {
       // Four digits with 2 and -2, two digits (low byte) for every other magnitude.
       {0x00A5, 1, "A5"},
@@ -46,23 +46,15 @@ TEST(HexText, WidthCodeSelectsDigitsAndLeadingZeros) {
   };
   for (const HexCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "value " << c.value << " width " << c.widthCode);
-    TestRun run;
-    run.ctx.HexText = "stale text";  // every call starts afresh
-    HexText(run.ctx, c.value, c.widthCode);
-    EXPECT_EQ(run.ctx.HexText, c.text);
+    EXPECT_EQ(std::string_view(HexNumber(c.value, c.widthCode)), c.text);
   }
 }
 
-TEST(HexText, AllDigitsAreUpperCase) {
-  TestRun run;
-  HexText(run.ctx, 0x0123, 2);
-  EXPECT_EQ(run.ctx.HexText, "0123");
-  HexText(run.ctx, 0x4567, 2);
-  EXPECT_EQ(run.ctx.HexText, "4567");
-  HexText(run.ctx, 0x89AB, 2);
-  EXPECT_EQ(run.ctx.HexText, "89AB");
-  HexText(run.ctx, 0xCDEF, 2);
-  EXPECT_EQ(run.ctx.HexText, "CDEF");
+TEST(HexNumber, AllDigitsAreUpperCase) {
+  EXPECT_EQ(std::string_view(HexNumber(0x0123, 2)), "0123");
+  EXPECT_EQ(std::string_view(HexNumber(0x4567, 2)), "4567");
+  EXPECT_EQ(std::string_view(HexNumber(0x89AB, 2)), "89AB");
+  EXPECT_EQ(std::string_view(HexNumber(0xCDEF, 2)), "CDEF");
 }
 
 TEST(WriteHexByte, WritesTwoUpperCaseDigitsToTheConsole) {

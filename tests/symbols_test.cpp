@@ -142,7 +142,7 @@ TEST_P(SymbolTableTest, MatchingReferenceFindsItsNodeAnywhereInTheRun) {
   EXPECT_EQ(ctx.SymbolCount, 3);
   ASSERT_EQ(ctx.CurSymbol, Nodes()[2]);
   EXPECT_EQ(ctx.CurSymbol->Marks, MarkTraced);  // the marks argument is or-ed in
-  EXPECT_EQ(ctx.SymbolText, "V_10");
+  EXPECT_EQ(SymbolName(ctx, *ctx.CurSymbol, ClassAddress).Text, "V_10");
   // The last node of the list is found like any other.
   Define(0x10, 8, KindData, 0x1000);
   Define(0x05, 8, KindData, 0x3333);
@@ -161,7 +161,7 @@ TEST_P(SymbolTableTest, EveryJumpingLineHasItsOwnNodeAndFindsItInPassTwo) {
   for (uint16_t line : {0x1000, 0x1003, 0x1006}) {
     Define(0x2000, 16, KindJump, line);
     EXPECT_EQ(ctx.CurSymbol->RefLine, line);
-    EXPECT_EQ(ctx.SymbolText, "A_2000");
+    EXPECT_EQ(SymbolName(ctx, *ctx.CurSymbol, ClassAddress).Text, "A_2000");
   }
   EXPECT_EQ(run.console.str(), "");
   EXPECT_EQ(ctx.SymbolCount, 3);
@@ -228,7 +228,7 @@ TEST_P(SymbolTableTest, SymbolNewInPassTwoIsCountedWarnedAndUsed) {
   EXPECT_EQ(run.console.str(), "\r\nNew symbol in 2nd pass: 16'00A5\r\n");
   EXPECT_EQ(ctx.SymbolCount, 2);
   EXPECT_EQ(ctx.CurSymbol->Marks, MarkUsed);
-  EXPECT_EQ(ctx.SymbolText, "V_A5");
+  EXPECT_EQ(SymbolName(ctx, *ctx.CurSymbol, ClassAddress).Text, "V_A5");
 
   run.console.str("");
   Define(0xFFD2, 16, KindJump, 0x1003);
@@ -324,8 +324,7 @@ TEST(SymbolTableOnePass, OnlyTheScratchNodeIsFilled) {
   Context& ctx = run.ctx;
   ctx.PassTwo = true;
   ctx.LineAddress = 0x1234;
-  DefineSymbol(ctx, 0xC000, 16, KindJump, 0, ClassAddress);
-  EXPECT_EQ(ctx.SymbolText, "16'C000");
+  EXPECT_EQ(SymbolName(ctx, *DefineSymbol(ctx, 0xC000, 16, KindJump, 0, ClassAddress), ClassAddress).Text, "16'C000");
   ASSERT_EQ(ctx.CurSymbol, ctx.ScratchSymbol);
   EXPECT_EQ(ctx.ScratchSymbol->Value, 0xC000u);
   EXPECT_EQ(ctx.ScratchSymbol->Width, 16);
@@ -334,8 +333,7 @@ TEST(SymbolTableOnePass, OnlyTheScratchNodeIsFilled) {
   EXPECT_EQ(ctx.ScratchSymbol->RefLine, 0x1234);
 
   ctx.LineAddress = 0x1236;
-  DefineSymbol(ctx, 0x12, 8, 0, 0, ClassImmediate);
-  EXPECT_EQ(ctx.SymbolText, "16'12");
+  EXPECT_EQ(SymbolName(ctx, *DefineSymbol(ctx, 0x12, 8, 0, 0, ClassImmediate), ClassImmediate).Text, "16'12");
   EXPECT_EQ(ctx.CurSymbol, ctx.ScratchSymbol);
   EXPECT_EQ(ctx.ScratchSymbol->Value, 0x12u);
   EXPECT_EQ(ctx.ScratchSymbol->Kind, 0);
@@ -398,29 +396,24 @@ TEST(SymbolNameTest, PrefixAndDigitsInBothModes) {
       node.Width = c.width;
       node.Kind = c.kind;
       run.ctx.OnePassMode = onePass;
-      run.ctx.CurSymbol = &node;
-      SymbolName(run.ctx, c.cls);
+      const SymbolNameText name = SymbolName(run.ctx, node, c.cls);
       const std::string expected = onePass ? c.onePass : c.name;
-      EXPECT_EQ(run.ctx.SymbolText, expected) << "class " << c.cls << " value " << Hex(c.value);
-      // HexText keeps just the digits of the name.
-      EXPECT_EQ(run.ctx.HexText, expected.substr(expected.find_first_of("_'") + 1));
+      EXPECT_EQ(name.Text, expected) << "class " << c.cls << " value " << Hex(c.value);
+      // The digits are the name without its prefix.
+      EXPECT_EQ(name.Digits(), expected.substr(expected.find_first_of("_'") + 1));
     }
   }
 }
 
-TEST(SymbolNameTest, DefineSymbolLeavesTheNameInSymbolText) {
+TEST(SymbolNameTest, DefineSymbolReturnsTheNodeItsNameIsMadeFrom) {
   TestRun run;
   run.Symbols();
   Context& ctx = run.ctx;
   ctx.LineAddress = 0x1000;
-  DefineSymbol(ctx, 0x0300, 8, KindData, 0, ClassAddress);
-  EXPECT_EQ(ctx.SymbolText, "V_300");
-  DefineSymbol(ctx, 0x0300, 16, KindJump, 0, ClassAddress);
-  EXPECT_EQ(ctx.SymbolText, "A_300");  // same address, another node, same digits
-  DefineSymbol(ctx, 0x0300, 16, KindEnd, 0, ClassAddress);
-  EXPECT_EQ(ctx.SymbolText, "A_300");
-  DefineSymbol(ctx, 6, 3, 0, 0, ClassBit);
-  EXPECT_EQ(ctx.SymbolText, "B_6");
+  EXPECT_EQ(SymbolName(ctx, *DefineSymbol(ctx, 0x0300, 8, KindData, 0, ClassAddress), ClassAddress).Text, "V_300");
+  EXPECT_EQ(SymbolName(ctx, *DefineSymbol(ctx, 0x0300, 16, KindJump, 0, ClassAddress), ClassAddress).Text, "A_300");  // same address, another node, same digits
+  EXPECT_EQ(SymbolName(ctx, *DefineSymbol(ctx, 0x0300, 16, KindEnd, 0, ClassAddress), ClassAddress).Text, "A_300");
+  EXPECT_EQ(SymbolName(ctx, *DefineSymbol(ctx, 6, 3, 0, 0, ClassBit), ClassBit).Text, "B_6");
 }
 
 TEST(SymbolNameTest, UnknownClassIsFatalOne) {
@@ -428,8 +421,7 @@ TEST(SymbolNameTest, UnknownClassIsFatalOne) {
   SymbolNode node;
   node.Value = 0x12;
   node.Width = 8;
-  run.ctx.CurSymbol = &node;
-  EXPECT_EQ(FatalCode([&] { SymbolName(run.ctx, 5); }), 1);
+  EXPECT_EQ(FatalCode([&] { SymbolName(run.ctx, node, 5); }), 1);
   EXPECT_EQ(run.console.str(), "\r\nFATAL: Unknown symbol table\r\n");
 }
 

@@ -28,5 +28,4 @@ struct CurrentLine {
   LineField Dest;
   std::string WorkLine;  // the joined line; the command line and answers before the passes
   std::string ListPrefix;
-  NameText HexText;
 };

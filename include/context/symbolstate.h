@@ -18,7 +18,6 @@ struct SymbolState {
   // symbol list, so the text never names an undefined label. (One bit past 16'FFFF.)
   std::bitset<0x10001> LabelWritten;
   SymbolNode* ScratchSymbol = nullptr;
-  NameText SymbolText;
   std::unique_ptr<AreaList> Areas;  // only with area detection, from the discovery on
   AreaNode* CurArea = nullptr;
 };

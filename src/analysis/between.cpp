@@ -34,9 +34,9 @@ void EnterInstructionSymbols(Context& ctx, const ImageView& image, const Analysi
     ctx.LineAddress = static_cast<uint16_t>(at);
     for (int i = 0; i < ins.RefCount; ++i) {
       const SymbolRef& r = ins.Refs[static_cast<size_t>(i)];
-      EnterSymbol(ctx, r.Value, r.Width, r.Kind, 0, r.Class);
+      DefineSymbol(ctx, r.Value, r.Width, r.Kind, 0, r.Class);
     }
-    if (EndsFlow(ins.FlowKind())) EnterSymbol(ctx, at + length, 16, KindEnd, 0, ClassAddress);
+    if (EndsFlow(ins.FlowKind())) DefineSymbol(ctx, at + length, 16, KindEnd, 0, ClassAddress);
     at += length - 1u;
   }
 }

@@ -44,13 +44,13 @@ Instruction ReadInstruction(Context& ctx) {
   return Decode(variant, ctx.LineAddress, bytes, available);
 }
 
-void DefineFlowEnd(Context& ctx) { EnterSymbol(ctx, ctx.Pc, 16, KindEnd, 0, ClassAddress); }
+void DefineFlowEnd(Context& ctx) { DefineSymbol(ctx, ctx.Pc, 16, KindEnd, 0, ClassAddress); }
 
 void ScanInstruction(Context& ctx) {
   const Instruction ins = ReadInstruction(ctx);
   for (int i = 0; i < ins.RefCount; ++i) {
     const SymbolRef& r = ins.Refs[static_cast<size_t>(i)];
-    EnterSymbol(ctx, r.Value, r.Width, r.Kind, 0, r.Class);
+    DefineSymbol(ctx, r.Value, r.Width, r.Kind, 0, r.Class);
   }
   if (EndsFlow(ins.FlowKind())) DefineFlowEnd(ctx);
 }

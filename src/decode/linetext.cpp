@@ -5,7 +5,7 @@
 #include "decode/operandformats.h"
 #include "output/console.h"
 #include "output/fatal.h"
-#include "output/hextext.h"
+#include "output/text.h"
 #include "symbols/symbols.h"
 
 namespace {
@@ -14,10 +14,9 @@ namespace {
 class SymbolNames {
  public:
   SymbolNames(Context& ctx, const Instruction& ins) : ctx_(ctx), ins_(ins) {}
-  const NameText& Next() {
+  NameText Next() {
     const SymbolRef& r = ins_.Refs[next_++];
-    DefineSymbol(ctx_, r.Value, r.Width, r.Kind, 0, r.Class);
-    return ctx_.SymbolText;
+    return SymbolName(ctx_, *DefineSymbol(ctx_, r.Value, r.Width, r.Kind, 0, r.Class), r.Class).Text;
   }
 
  private:
@@ -45,9 +44,8 @@ void SetLineFields(Context& ctx, const Instruction& ins) {
   if (ins.IsData()) {
     // A byte the variant does not know: a one-byte data line.
     ctx.Mnemonic = ".8";
-    HexText(ctx, ins.Opcode, 1);
     ctx.Source = "16'";
-    ctx.Source += ctx.HexText;
+    ctx.Source += HexNumber(ins.Opcode, 1);
     return;
   }
   ctx.Mnemonic = OperationName(ins.Form.Operation);

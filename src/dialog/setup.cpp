@@ -18,8 +18,7 @@ void WriteHeader(Context& ctx) {
   OutLine(ctx, ctx.Indent + "\t.PROCSET " + ctx.ProcSetName);
   OutLine(ctx, ctx.Indent + "\t.BASE\t10'10");
   OutLine(ctx, "");
-  HexText(ctx, ctx.StartAddress, -2);
-  OutLine(ctx, ctx.Indent + "\t.LOC\t16'" + ctx.HexText);
+  OutLine(ctx, ctx.Indent + "\t.LOC\t16'" + std::string(HexNumber(ctx.StartAddress, -2)));
   OutLine(ctx, "");
 }
 }  // namespace

@@ -40,12 +40,10 @@ void WriteLine(Context& ctx) {
   char* const lineStart = ctx.OutFile.Reserve(MostBytes);
   char* p = lineStart;
   if (ctx.ListingMode) {
-    HexText(ctx, ctx.LineAddress, 2);
-    ctx.ListPrefix = ctx.HexText;
+    ctx.ListPrefix = HexNumber(ctx.LineAddress, 2);
     ctx.ListPrefix += '\t';
     for (int i = 0; i < ctx.LineByteCount && i < static_cast<int>(ctx.LineBytes.size()); ++i) {
-      HexText(ctx, ctx.LineBytes[i], 1);
-      ctx.ListPrefix += ctx.HexText;
+      ctx.ListPrefix += HexNumber(ctx.LineBytes[i], 1);
     }
     if (ctx.LineByteCount < 4) ctx.ListPrefix += '\t';
     if (ctx.LineByteCount < 8) ctx.ListPrefix += '\t';

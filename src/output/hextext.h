@@ -1,4 +1,4 @@
-// Hexadecimal text of a value into the current line, and a byte in hexadecimal on the console.
+// A byte in hexadecimal on the console.
 #pragma once
 
 #include <cstdint>
@@ -6,5 +6,4 @@
 #include "context/context.h"
 #include "output/text.h"
 
-void HexText(CurrentLine& line, uint16_t value, int widthCode);
 void WriteHexByte(Console& console, uint8_t b);  // to the console

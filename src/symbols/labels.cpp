@@ -10,8 +10,7 @@ void EmitLabel(Context& ctx) {
   while (cursor->Value == ctx.Pc) {
     if (TestBit(cursor->Kind, 1)) {
       ctx.CurSymbol = cursor;
-      SymbolName(ctx, ClassAddress);
-      OutLine(ctx, ctx.Indent + ctx.SymbolText + ":");
+      OutLine(ctx, ctx.Indent + SymbolName(ctx, *cursor, ClassAddress).Text + ":");
       ctx.LabelWritten.set(ctx.Pc);
       return;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "context/context.h"
 
@@ -10,15 +11,19 @@
 void CreateSymbolLists(Context& ctx);
 void SetBit(uint8_t& flags, int n);
 bool TestBit(uint8_t flags, int n);
-// Finds or creates the symbol and returns it (also left in CurSymbol); names nothing.
-SymbolNode* EnterSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, int symbolClass);
-// EnterSymbol, then its name (or in one-pass mode its number) in SymbolText.
-void DefineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, int symbolClass);
+// Finds or creates the symbol and returns it (also left in CurSymbol).
+SymbolNode* DefineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, int symbolClass);
 // The first node of the value in the address list, or nullptr; found through the indexes.
 SymbolNode* FirstAddressNode(Context& ctx, uint32_t value);
 
-// Symbol names.
-void SymbolName(Context& ctx, int symbolClass);
+// Symbol names: the name of a node of the list symbolClass (in one-pass mode "16'" and the
+// number), with the place where its digits begin.
+struct SymbolNameText {
+  NameText Text;
+  size_t DigitsAt = 0;
+  std::string_view Digits() const { return std::string_view(Text).substr(DigitsAt); }
+};
+SymbolNameText SymbolName(Context& ctx, const SymbolNode& node, int symbolClass);
 
 // Label lines.
 void EmitLabel(Context& ctx);

@@ -4,13 +4,12 @@
 
 #include "output/console.h"
 #include "output/fatal.h"
-#include "output/hextext.h"
+#include "output/text.h"
 #include "symbols/symbols.h"
 
 namespace {
 void WriteLocation(Context& ctx, uint32_t value) {
-  HexText(ctx, static_cast<uint16_t>(value), -2);
-  OutLine(ctx, ctx.Indent + "\t.LOC\t16'" + ctx.HexText);
+  OutLine(ctx, ctx.Indent + "\t.LOC\t16'" + std::string(HexNumber(static_cast<uint16_t>(value), -2)));
 }
 
 void WriteDataDefinitions(Context& ctx) {
@@ -23,7 +22,7 @@ void WriteDataDefinitions(Context& ctx) {
       location = uint32_t{node->Value};
       WriteLocation(ctx, node->Value);
     }
-    SymbolName(ctx, ClassAddress);
+    const SymbolNameText name = SymbolName(ctx, *node, ClassAddress);
     const char* directive = ".BLK.?";
     if (node->Width == 8) {
       directive = ".BLK.8";
@@ -32,7 +31,7 @@ void WriteDataDefinitions(Context& ctx) {
       directive = ".BLK.16";
       *location += 2;
     }
-    OutLine(ctx, ctx.Indent + ctx.SymbolText + ":\t" + directive + "\t1");
+    OutLine(ctx, ctx.Indent + name.Text + ":\t" + directive + "\t1");
   }
 }
 
@@ -48,8 +47,7 @@ void WriteOutsideLabels(Context& ctx) {
     lastWritten = uint32_t{node->Value};
     ctx.CurSymbol = node;
     WriteLocation(ctx, node->Value);
-    SymbolName(ctx, ClassAddress);
-    OutLine(ctx, ctx.Indent + ctx.SymbolText + ":");
+    OutLine(ctx, ctx.Indent + SymbolName(ctx, *node, ClassAddress).Text + ":");
   }
 }
 }  // namespace
@@ -58,8 +56,8 @@ void WriteClassList(Context& ctx, int symbolClass) {
   for (SymbolNode* node = SortedSymbolList::Next(ctx.CurSymbol); node != nullptr; node = SortedSymbolList::Next(node)) {
     if (!TestBit(node->Marks, 3)) continue;
     ctx.CurSymbol = node;
-    SymbolName(ctx, symbolClass);
-    OutLine(ctx, ctx.Indent + ctx.SymbolText + "\t=\t16'" + ctx.HexText);
+    const SymbolNameText name = SymbolName(ctx, *node, symbolClass);
+    OutLine(ctx, ctx.Indent + name.Text + "\t=\t16'" + std::string(name.Digits()));
   }
 }
 

@@ -1,18 +1,15 @@
 // Symbol names: a two-letter prefix and the value in hexadecimal (A_C000, V_12, B_3).
-#include "output/console.h"
 #include "output/fatal.h"
-#include "output/hextext.h"
+#include "output/text.h"
 #include "symbols/symbols.h"
 
-void SymbolName(Context& ctx, int symbolClass) {
-  ctx.SymbolText.clear();
-  const SymbolNode* node = ctx.CurSymbol;
-  int bytes = node->Width / 8;
+SymbolNameText SymbolName(Context& ctx, const SymbolNode& node, int symbolClass) {
+  int bytes = node.Width / 8;
   if (bytes == 0) bytes = 1;
   const char* prefix = nullptr;
   switch (symbolClass) {
     case ClassAddress:
-      if (TestBit(node->Kind, 2)) {
+      if (TestBit(node.Kind, 2)) {
         prefix = "V_";
         bytes = 2;  // data addresses always show all 16 bits
       } else {
@@ -25,7 +22,9 @@ void SymbolName(Context& ctx, int symbolClass) {
     case ClassReserved: prefix = "P_"; break;
     default: Fatal(ctx, FatalCode::UnknownSymbolTable);
   }
-  HexText(ctx, static_cast<uint16_t>(node->Value), -bytes);
-  SetText(ctx.SymbolText, ctx.OnePassMode ? "16'" : prefix);
-  ctx.SymbolText += ctx.HexText;
+  SymbolNameText name;
+  name.Text = ctx.OnePassMode ? "16'" : prefix;
+  name.DigitsAt = name.Text.size();
+  name.Text += HexNumber(static_cast<uint16_t>(node.Value), -bytes);
+  return name;
 }

@@ -31,7 +31,7 @@ void SetBit(uint8_t& flags, int n) { flags = static_cast<uint8_t>(flags | (1u <<
 
 bool TestBit(uint8_t flags, int n) { return ((flags >> n) & 1u) != 0; }
 
-SymbolNode* EnterSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, int symbolClass) {
+SymbolNode* DefineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, int symbolClass) {
   if (ctx.OnePassMode) {
     SymbolNode* node = ctx.ScratchSymbol;
     *node = SymbolNode{value, width, ctx.LineAddress, kind, marks};
@@ -57,7 +57,3 @@ SymbolNode* EnterSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kin
   return ctx.CurSymbol;
 }
 
-void DefineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, int symbolClass) {
-  EnterSymbol(ctx, value, width, kind, marks, symbolClass);
-  SymbolName(ctx, symbolClass);
-}
