@@ -32,52 +32,52 @@ def need_tools():
                          "(apt-get install cc65)")
 
 
-def link_c(spec, folder):
+def link_c(recipe, folder):
     """Compiles a cc65 sample with line information and ld65's debug and map files. The
     compiler's assembler text is kept: the map reads its storage lines."""
-    source = spec["sample"] + ".c"
+    source = recipe["sample"] + ".c"
     shutil.copy(os.path.join(C_SAMPLES, source), folder)
-    run(["cc65", "-t", spec["target"], "-O", "-g", "-o", spec["sample"] + ".s", source], folder)
-    run(["cl65", "-t", spec["target"], "-g", "-Wl", "--dbgfile,image.dbg",
-         "-m", "image.map", "-o", "image.out", spec["sample"] + ".s"], folder)
+    run(["cc65", "-t", recipe["target"], "-O", "-g", "-o", recipe["sample"] + ".s", source], folder)
+    run(["cl65", "-t", recipe["target"], "-g", "-Wl", "--dbgfile,image.dbg",
+         "-m", "image.map", "-o", "image.out", recipe["sample"] + ".s"], folder)
 
 
-def link_asm(spec, folder):
+def link_asm(recipe, folder):
     """Assembles an own source with line information and links it by its config."""
-    cpu = "6502" if spec["cpu"] == "740" else spec["cpu"]
+    cpu = "6502" if recipe["cpu"] == "740" else recipe["cpu"]
     run(["ca65", "--cpu", cpu, "-g", "-I", SOURCES, "-o", "image.o",
-         os.path.join(SOURCES, spec["source"])], folder)
-    run(["ld65", "-C", os.path.join(SOURCES, spec["config"]), "-o", "image.out",
+         os.path.join(SOURCES, recipe["source"])], folder)
+    run(["ld65", "-C", os.path.join(SOURCES, recipe["config"]), "-o", "image.out",
          "--dbgfile", "image.dbg", "-m", "image.map", "image.o"], folder)
 
 
-def entries_of(spec, image):
-    if spec["entry_segment"]:
-        return [image.segments[spec["entry_segment"]][0]]
-    return [image.symbols[label] for label in spec["entries"]]
+def entries_of(recipe, image):
+    if recipe["entry_segment"]:
+        return [image.segments[recipe["entry_segment"]][0]]
+    return [image.symbols[label] for label in recipe["entries"]]
 
 
-def build_image(spec, work):
-    folder = os.path.join(work, "obj", spec["name"])
+def build_image(recipe, work):
+    folder = os.path.join(work, "obj", recipe["name"])
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    (link_c if spec["kind"] == "c" else link_asm)(spec, folder)
+    (link_c if recipe["kind"] == "c" else link_asm)(recipe, folder)
     image = dbginfo.derive_image(os.path.join(folder, "image.dbg"),
                                  os.path.join(folder, "image.out"),
-                                 spec["skip_segments"], folder, spec["kind"] == "asm",
+                                 recipe["skip_segments"], folder, recipe["kind"] == "asm",
                                  os.path.join(folder, "image.map"))
-    with open(os.path.join(work, spec["name"] + ".BIN"), "wb") as out:
+    with open(os.path.join(work, recipe["name"] + ".BIN"), "wb") as out:
         out.write(image.data)
-    meta = dict(spec)
+    meta = dict(recipe)
     meta.update({
         "base": image.base, "size": len(image.data),
-        "entry_points": entries_of(spec, image),
+        "entry_points": entries_of(recipe, image),
         "map": image.classes,
         "segments": image.segments,
-        "symbols": {name: image.symbols[name] for name in spec["code"] + spec["data"]
+        "symbols": {name: image.symbols[name] for name in recipe["code"] + recipe["data"]
                     if name in image.symbols},
     })
-    with open(os.path.join(work, spec["name"] + ".json"), "w") as out:
+    with open(os.path.join(work, recipe["name"] + ".json"), "w") as out:
         json.dump(meta, out, indent=1)
     return meta
 
@@ -85,9 +85,9 @@ def build_image(spec, work):
 def build_corpus(work, names=None):
     """Builds every image (or those named) and returns their metadata."""
     need_tools()
-    specs = images.catalogue()
-    unknown = set(names or ()) - {spec["name"] for spec in specs}
+    recipes = images.catalogue()
+    unknown = set(names or ()) - {recipe["name"] for recipe in recipes}
     if unknown:
         raise BuildError(f"no image named {', '.join(sorted(unknown))}")
     os.makedirs(work, exist_ok=True)
-    return [build_image(spec, work) for spec in specs if not names or spec["name"] in names]
+    return [build_image(recipe, work) for recipe in recipes if not names or recipe["name"] in names]
