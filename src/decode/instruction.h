@@ -131,7 +131,6 @@ struct Instruction {
   uint8_t SourceRefs = 0;  // how many of Refs belong to Source
 
   bool IsData() const { return Form.FlowKind == Flow::DataByte; }
-  uint8_t Length() const { return Form.Length; }
   Flow FlowKind() const { return Form.FlowKind; }
 };
 
@@ -143,12 +142,3 @@ const OpcodeForm& FormOf(Variant variant, uint8_t opcode);
 // A branch target counts from the bytes really read, as the byte reader does.
 Instruction Decode(Variant variant, uint32_t address, const std::array<uint8_t, 3>& bytes, int available = 3);
 
-// The variant of a dialog answer key ('0', 'C', 'S', 'M').
-constexpr Variant VariantOfKey(char key, bool mulDiv) {
-  switch (key) {
-    case 'C': return Variant::R65C02;
-    case 'S': return Variant::R65SC02;
-    case 'M': return mulDiv ? Variant::Melps740MulDiv : Variant::Melps740;
-    default: return Variant::R6502;
-  }
-}

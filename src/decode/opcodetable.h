@@ -53,16 +53,14 @@ inline Instruction DecodeEntry(const OpcodeEntry& entry, uint32_t address, const
         const uint8_t d = next();
         const uint32_t base = address + static_cast<uint32_t>(pos < available ? pos : available);
         value = static_cast<uint16_t>((d > 127 ? 0xFF00 : 0) + base + d);
-        ins.Target = value;
         break;
       }
       case StepRead::BitNumber: value = static_cast<uint16_t>(entry.Form.Bit); break;
       case StepRead::SpecialPage:
         value = static_cast<uint16_t>(0xFF00 + next());
-        ins.Target = value;
         break;
     }
-    if (step.Kind == SymbolKind::Jump) ins.Target = value;
+    if (step.Kind == SymbolKind::Jump) ins.Target = value;  // a branch, jump or call target
     ins.Refs[static_cast<size_t>(i)] = {value, step.Width, step.Kind, step.Class};
   }
   return ins;

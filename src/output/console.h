@@ -39,5 +39,4 @@ void ConsoleFlush(Console& console);
 std::string ConsoleReadLine(Console& console);
 
 // Output file: buffered; a failed write ends the run with a runtime error.
-inline void OutWrite(Context& ctx, std::string_view text) { ctx.OutFile.Write(text); }
 inline void OutLine(Context& ctx, std::string_view text) { ctx.OutFile.Line(text); }  // text and CR LF
