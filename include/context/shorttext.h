@@ -3,10 +3,26 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
+
+// A short piece of text kept in K characters, so that it is copied with one fixed-size move.
+template <size_t K>
+struct PaddedText {
+  char Text[K] = {};
+  uint8_t Size = 0;
+  constexpr PaddedText() = default;
+  // A text longer than K does not compile in a constant table.
+  constexpr PaddedText(std::string_view text) {  // NOLINT: converts like a string
+    if (text.size() > K) throw "text longer than its room";
+    for (size_t i = 0; i < text.size(); ++i) Text[i] = text[i];
+    Size = static_cast<uint8_t>(text.size());
+  }
+  constexpr operator std::string_view() const { return {Text, Size}; }  // NOLINT
+};
 
 template <size_t N>
 class ShortText {
@@ -32,6 +48,19 @@ class ShortText {
   }
   ShortText& operator+=(std::string_view text) { return append(text.data(), text.size()); }
   ShortText& operator+=(const char* text) { return append(text, std::strlen(text)); }
+  // A padded piece: all K characters are copied when they fit, and the first Size count.
+  template <size_t K>
+  ShortText& operator+=(const PaddedText<K>& piece) {
+    if (size_ + K > N) return append(piece.Text, piece.Size);
+    std::memcpy(data_ + size_, piece.Text, K);
+    size_ += piece.Size;
+    return *this;
+  }
+  template <size_t K>
+  ShortText& operator=(const PaddedText<K>& piece) {
+    size_ = 0;
+    return *this += piece;
+  }
   ShortText& operator+=(char c) {
     if (size_ < N) data_[size_++] = c;
     return *this;

@@ -30,8 +30,6 @@ inline void ReadByte(Context& ctx) {
 
 // The variant the dialog chose.
 Variant VariantOf(const RunOptions& options);
-// Reads the bytes of the instruction at Pc and decodes them.
-Instruction ReadInstruction(Context& ctx);
 // The end of a flow path after the instruction just read.
 void DefineFlowEnd(Context& ctx);
 // Pass 1: one instruction's symbols and flow end, no text.

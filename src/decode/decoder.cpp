@@ -1,5 +1,8 @@
 // The decoder in the passes: reads one instruction through the byte reader, enters the symbols
-// its operands name, and in pass 2 turns it into the line fields.
+// its operands name, and in pass 2 turns it into the line fields. It works from the same
+// opcode entries and operand values as Decode, without making the whole Instruction value.
+#include <cstring>
+
 #include "decode/decode.h"
 #include "decode/linetext.h"
 #include "decode/opcodetable.h"
@@ -11,52 +14,70 @@ Variant VariantOf(const RunOptions& options) {
   return options.ExtOps ? Variant::R65SC02 : Variant::R6502;
 }
 
-Instruction ReadInstruction(Context& ctx) {
-  const Variant variant = VariantOf(ctx);
+namespace {
+// The instruction at Pc as the passes read it: its bytes (missing ones read as 0), how many of
+// them the image holds, and its entry.
+struct ReadBytes {
+  std::array<uint8_t, 3> Bytes{};
+  int Available = 0;
+  const OpcodeEntry* Entry = nullptr;
+};
+
+ReadBytes ReadEntry(Context& ctx, Variant variant) {
+  ReadBytes r;
   InputFile& in = ctx.InFile;
-  std::array<uint8_t, 3> bytes{};
-  if (in.Len - in.Pos >= 3 && ctx.Pc + 3 <= AddressLimit) {
-    // The common case: every byte the instruction can take is buffered, below the top of memory.
+  if (in.Len - in.Pos >= 3 && ctx.Pc + 3 <= AddressLimit && ctx.LineByteCount + 3 <= static_cast<int>(ctx.LineBytes.size())) {
+    // The common case: every byte the instruction can take is buffered, below the top of
+    // memory, with room in the line's bytes; the bytes past its length are not counted.
     const uint8_t* p = &in.Buffer[in.Pos];
-    bytes = {p[0], p[1], p[2]};
-    const OpcodeEntry& entry = EntryOf(variant, p[0]);
-    const int n = entry.Form.Length;
-    for (int i = 0; i < n && ctx.LineByteCount + i < static_cast<int>(ctx.LineBytes.size()); ++i) {
-      ctx.LineBytes[static_cast<size_t>(ctx.LineByteCount + i)] = p[i];
-    }
+    std::memcpy(r.Bytes.data(), p, 3);
+    std::memcpy(&ctx.LineBytes[static_cast<size_t>(ctx.LineByteCount)], p, 3);
+    r.Entry = &EntryOf(variant, p[0]);
+    const int n = r.Entry->Form.Length;
+    r.Available = n;
     ctx.LineByteCount += n;
     ctx.ByteValue = p[n - 1];
     in.Pos += static_cast<size_t>(n);
     ctx.Pc = ctx.OnePassMode ? (ctx.Pc + static_cast<uint32_t>(n)) & 0xFFFF : ctx.Pc + static_cast<uint32_t>(n);
-    return DecodeEntry(entry, ctx.LineAddress, bytes, n);
+    return r;
   }
-  // Near the end of the buffer or of the image, byte by byte; missing bytes read as 0.
+  // Near the end of the buffer or of the image, byte by byte.
   ReadByte(ctx);
-  bytes[0] = static_cast<uint8_t>(ctx.ByteValue);
-  const int length = FormOf(variant, bytes[0]).Length;
-  int available = 1;
-  for (int i = 1; i < length; ++i) {
+  r.Bytes[0] = static_cast<uint8_t>(ctx.ByteValue);
+  r.Entry = &EntryOf(variant, r.Bytes[0]);
+  r.Available = 1;
+  for (int i = 1; i < r.Entry->Form.Length; ++i) {
     const int counted = ctx.LineByteCount;
     ReadByte(ctx);
-    bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(ctx.ByteValue);
-    if (ctx.LineByteCount != counted) ++available;
+    r.Bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(ctx.ByteValue);
+    if (ctx.LineByteCount != counted) ++r.Available;
   }
-  return Decode(variant, ctx.LineAddress, bytes, available);
+  return r;
 }
+
+uint16_t ValueOf(const ReadBytes& r, int step, uint16_t address) {
+  return OperandValue(*r.Entry, r.Entry->Steps[static_cast<size_t>(step)], address, r.Bytes, r.Available);
+}
+}  // namespace
 
 void DefineFlowEnd(Context& ctx) { DefineSymbol(ctx, ctx.Pc, 16, KindEnd, 0, ClassAddress); }
 
 void ScanInstruction(Context& ctx) {
-  const Instruction ins = ReadInstruction(ctx);
-  for (int i = 0; i < ins.RefCount; ++i) {
-    const SymbolRef& r = ins.Refs[static_cast<size_t>(i)];
-    DefineSymbol(ctx, r.Value, r.Width, r.Kind, 0, r.Class);
+  const ReadBytes r = ReadEntry(ctx, VariantOf(ctx));
+  const OpcodeEntry& e = *r.Entry;
+  for (int i = 0; i < e.StepCount; ++i) {
+    const OperandStep& step = e.Steps[static_cast<size_t>(i)];
+    DefineSymbol(ctx, ValueOf(r, i, ctx.LineAddress), step.Width, step.Kind, 0, step.Class);
   }
-  if (EndsFlow(ins.FlowKind())) DefineFlowEnd(ctx);
+  if (EndsFlow(e.Form.FlowKind)) DefineFlowEnd(ctx);
 }
 
 void DecodeInstruction(Context& ctx) {
-  const Instruction ins = ReadInstruction(ctx);
-  SetLineFields(ctx, ins);
-  if (EndsFlow(ins.FlowKind())) DefineFlowEnd(ctx);
+  const Variant variant = VariantOf(ctx);
+  const ReadBytes r = ReadEntry(ctx, variant);
+  const OpcodeEntry& e = *r.Entry;
+  std::array<uint16_t, 3> values{};
+  for (int i = 0; i < e.StepCount; ++i) values[static_cast<size_t>(i)] = ValueOf(r, i, ctx.LineAddress);
+  SetLineFields(ctx, ShapeOf(variant, r.Bytes[0]), e, values);
+  if (EndsFlow(e.Form.FlowKind)) DefineFlowEnd(ctx);
 }

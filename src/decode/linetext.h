@@ -2,11 +2,13 @@
 #pragma once
 
 #include <array>
-#include <string_view>
+#include <cstdint>
 
 #include "context/context.h"
-#include "decode/instruction.h"
+#include "decode/lineshape.h"
+#include "decode/opcodetable.h"
 
-// Fills Mnemonic, Condition, Source and Dest, defining the operands' symbols in byte order
-// (DefineSymbol) for their names.
-void SetLineFields(Context& ctx, const Instruction& ins);
+// Fills Mnemonic, Condition, Source and Dest from the opcode's line shape and the values its
+// entry's steps name, defining those symbols in byte order (DefineSymbol) for their names.
+void SetLineFields(Context& ctx, const LineShape& shape, const OpcodeEntry& entry,
+                   const std::array<uint16_t, 3>& values);

@@ -1,8 +1,10 @@
 // The class rules: what every opcode of a class means in each variant. From them one table of
-// 256 forms per variant is made at compile time, so the rules stay the only source of truth.
+// 256 forms per variant is made at compile time, so the rules stay the only source of truth,
+// and from the forms the shapes of the instruction lines.
 #include <array>
 
 #include "decode/instruction.h"
+#include "decode/lineshape.h"
 #include "decode/opcodetable.h"
 #include "decode/operandformats.h"
 #include "decode/patterns.h"
@@ -186,25 +188,29 @@ constexpr OpcodeForm RuleOf(Features v, uint8_t op) {
   }
 }
 
-// The reads of one field, in the order of its bytes.
-constexpr void AddSteps(OpcodeEntry& e, Field field) {
-  auto add = [&e](OperandStep step) { e.Steps[e.StepCount++] = step; };
+// The reads of one field, in the order of its bytes; `at` is the byte the next read begins at.
+constexpr void AddSteps(OpcodeEntry& e, Field field, uint8_t& at) {
+  auto add = [&e, &at](OperandStep step, int bytes) {
+    step.At = at;
+    e.Steps[e.StepCount++] = step;
+    at = static_cast<uint8_t>(at + bytes);
+  };
   auto operand = [&add](OperandMode mode) {
     const OperandFormat* f = FormatOf(mode);
     const StepRead read = f->Read == OperandReader::Byte   ? StepRead::Byte
                           : f->Read == OperandReader::Word ? StepRead::Word
                                                            : StepRead::Relative;
-    add({read, f->Width, f->Kind, f->Class});
+    add({read, f->Width, f->Kind, f->Class}, read == StepRead::Word ? 2 : 1);
   };
   constexpr OperandStep Bit{StepRead::BitNumber, 3, SymbolKind::None, SymbolList::Bit};
   switch (field.Form) {
     case FieldForm::Operand: operand(static_cast<OperandMode>(field.Arg)); break;
     case FieldForm::ZeroPageBit:
       operand(OperandMode::ZeroPage);
-      add(Bit);
+      add(Bit, 0);
       break;
-    case FieldForm::AccumulatorBit: add(Bit); break;
-    case FieldForm::SpecialPage: add({StepRead::SpecialPage, 16, SymbolKind::Jump, SymbolList::Address}); break;
+    case FieldForm::AccumulatorBit: add(Bit, 0); break;
+    case FieldForm::SpecialPage: add({StepRead::SpecialPage, 16, SymbolKind::Jump, SymbolList::Address}, 1); break;
     case FieldForm::MulSource:
     case FieldForm::DivSource: operand(OperandMode::ZeroPage); break;
     default: break;
@@ -214,9 +220,11 @@ constexpr void AddSteps(OpcodeEntry& e, Field field) {
 constexpr OpcodeEntry EntryFor(const OpcodeForm& form) {
   OpcodeEntry e;
   e.Form = form;
-  AddSteps(e, form.Source);
+  uint8_t at = 1;  // after the opcode
+  AddSteps(e, form.Source, at);
   e.SourceSteps = e.StepCount;
-  AddSteps(e, form.Dest);
+  AddSteps(e, form.Dest, at);
+  if (at != form.Length) throw "the reads of an opcode do not fill its length";
   return e;
 }
 
@@ -244,8 +252,30 @@ static_assert(InstructionCount(Variant::R65C02) == 210);
 static_assert(InstructionCount(Variant::R65SC02) == 178);
 static_assert(InstructionCount(Variant::Melps740) == 230);
 static_assert(InstructionCount(Variant::Melps740MulDiv) == 231);
+
+using ShapeTable = std::array<LineShape, 256>;
+
+// The line shapes from the forms; each field names as many symbols as its steps read.
+constexpr ShapeTable ShapesOf(Variant variant) {
+  ShapeTable shapes{};
+  for (int op = 0; op < 256; ++op) {
+    const OpcodeEntry& e = Tables[static_cast<int>(variant)][op];
+    shapes[op] = ShapeOfForm(e.Form, static_cast<uint8_t>(op));
+    if (shapes[op].Source.Symbols != e.SourceSteps || shapes[op].Dest.Symbols != e.StepCount - e.SourceSteps) {
+      throw "a field's text and its reads disagree";
+    }
+  }
+  return shapes;
+}
+
+constexpr std::array<ShapeTable, VariantCount> Shapes = {
+    ShapesOf(Variant::R6502), ShapesOf(Variant::R65C02), ShapesOf(Variant::R65SC02),
+    ShapesOf(Variant::Melps740), ShapesOf(Variant::Melps740MulDiv),
+};
 }  // namespace
 
 const OpcodeEntry& EntryOf(Variant variant, uint8_t opcode) { return Tables[static_cast<int>(variant)][opcode]; }
 
 const OpcodeForm& FormOf(Variant variant, uint8_t opcode) { return EntryOf(variant, opcode).Form; }
+
+const LineShape& ShapeOf(Variant variant, uint8_t opcode) { return Shapes[static_cast<int>(variant)][opcode]; }

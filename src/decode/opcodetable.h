@@ -15,6 +15,7 @@ struct OperandStep {
   uint8_t Width = 0;
   uint8_t Kind = 0;
   uint8_t Class = 0;
+  uint8_t At = 1;  // the instruction byte where the read begins
 };
 
 struct OpcodeEntry {
@@ -26,43 +27,42 @@ struct OpcodeEntry {
 
 const OpcodeEntry& EntryOf(Variant variant, uint8_t opcode);
 
-// Decode with the opcode's entry at hand; the passes call it for every line, so it stands inline.
-inline Instruction DecodeEntry(const OpcodeEntry& entry, uint32_t address, const std::array<uint8_t, 3>& bytes, int available) {
+// The value that one step of an entry names, from the instruction's bytes at address. Bytes
+// past `available` must read as 0; a branch displacement counts from the address after the
+// bytes really read. The one place where operand values are made: Decode and the passes
+// both take them from here.
+constexpr uint16_t OperandValue(const OpcodeEntry& entry, const OperandStep& step, uint32_t address,
+                                const std::array<uint8_t, 3>& bytes, int available) {
+  switch (step.Read) {
+    case StepRead::Byte: return bytes[step.At];
+    case StepRead::Word: return static_cast<uint16_t>(bytes[step.At] | bytes[step.At + 1u] << 8);
+    case StepRead::Relative: {
+      const uint8_t d = bytes[step.At];
+      const int after = step.At + 1 < available ? step.At + 1 : available;
+      return static_cast<uint16_t>((d > 127 ? 0xFF00 : 0) + address + static_cast<uint32_t>(after) + d);
+    }
+    case StepRead::BitNumber: return static_cast<uint16_t>(entry.Form.Bit);
+    case StepRead::SpecialPage: return static_cast<uint16_t>(0xFF00 + bytes[step.At]);
+  }
+  return 0;
+}
+
+// Decode with the opcode's entry at hand; the tracer calls it for every step, so it stands inline.
+inline Instruction DecodeEntry(const OpcodeEntry& entry, uint32_t address, std::array<uint8_t, 3> bytes, int available) {
+  if (available < 1) available = 1;
+  for (int i = available; i < 3; ++i) bytes[static_cast<size_t>(i)] = 0;
   Instruction ins;
   ins.Address = address;
   ins.Opcode = bytes[0];
   ins.Form = entry.Form;
-  if (available < 1) available = 1;
   ins.BytesRead = static_cast<uint8_t>(available < entry.Form.Length ? available : entry.Form.Length);
   ins.RefCount = entry.StepCount;
   ins.SourceRefs = entry.SourceSteps;
-  int pos = 1;  // after the opcode; bytes past `available` read as 0
-  auto next = [&]() -> uint8_t { return pos < available ? bytes[static_cast<size_t>(pos++)] : (++pos, 0); };
   for (int i = 0; i < entry.StepCount; ++i) {
     const OperandStep& step = entry.Steps[static_cast<size_t>(i)];
-    uint16_t value = 0;
-    switch (step.Read) {
-      case StepRead::Byte: value = next(); break;
-      case StepRead::Word: {
-        const uint8_t low = next();
-        value = static_cast<uint16_t>(low | next() << 8);
-        break;
-      }
-      case StepRead::Relative: {
-        // The displacement counts from the address after the bytes really read.
-        const uint8_t d = next();
-        const uint32_t base = address + static_cast<uint32_t>(pos < available ? pos : available);
-        value = static_cast<uint16_t>((d > 127 ? 0xFF00 : 0) + base + d);
-        break;
-      }
-      case StepRead::BitNumber: value = static_cast<uint16_t>(entry.Form.Bit); break;
-      case StepRead::SpecialPage:
-        value = static_cast<uint16_t>(0xFF00 + next());
-        break;
-    }
+    const uint16_t value = OperandValue(entry, step, address, bytes, available);
     if (step.Kind == SymbolKind::Jump) ins.Target = value;  // a branch, jump or call target
     ins.Refs[static_cast<size_t>(i)] = {value, step.Width, step.Kind, step.Class};
   }
   return ins;
 }
-

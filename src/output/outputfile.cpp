@@ -42,9 +42,8 @@ bool OutputFile::Flush() {
   return written == size;
 }
 
-char* OutputFile::Reserve(size_t count) {
-  if (used_ + count > Capacity && !Flush()) throw RuntimeFailure{RuntimeOutputWrite};
-  return buffer_.data() + used_;
+void OutputFile::FlushForRoom() {
+  if (!Flush()) throw RuntimeFailure{RuntimeOutputWrite};
 }
 
 void OutputFile::Write(std::string_view text) {
@@ -57,8 +56,18 @@ void OutputFile::Write(std::string_view text) {
 }
 
 void OutputFile::Line(std::string_view text) {
-  Write(text);
-  Write("\r\n");
+  // A line that does not fit in the room left goes as two writes: the buffer is handed to
+  // the file at the same places as always.
+  if (used_ + text.size() + 2 > Capacity) {
+    Write(text);
+    Write("\r\n");
+    return;
+  }
+  char* p = buffer_.data() + used_;
+  std::memcpy(p, text.data(), text.size());
+  p[text.size()] = '\r';
+  p[text.size() + 1] = '\n';
+  used_ += text.size() + 2;
 }
 
 bool OutputFile::Cut() {

@@ -39,7 +39,11 @@ class OutputFile {
 
   // Room for count bytes (at most Capacity) at the end of the buffer; Commit(n) keeps n of them.
   // A failed write of the buffer ends the run with a runtime error.
-  char* Reserve(size_t count);
+  // Every line passes here, so the common case stands inline.
+  char* Reserve(size_t count) {
+    if (used_ + count > Capacity) FlushForRoom();
+    return buffer_.data() + used_;
+  }
   void Commit(size_t count) { used_ += count; }
   void Write(std::string_view text);
   void Line(std::string_view text);  // text and CR LF
@@ -60,6 +64,7 @@ class OutputFile {
   int StopSignal() const { return stop_ != nullptr ? stop_->Signal : 0; }
 
  private:
+  void FlushForRoom();
   bool Cut();
 
   std::FILE* handle_ = nullptr;

@@ -10,7 +10,11 @@ void EmitLabel(Context& ctx) {
   while (cursor->Value == ctx.Pc) {
     if (TestBit(cursor->Kind, 1)) {
       ctx.CurSymbol = cursor;
-      OutLine(ctx, ctx.Indent + SymbolName(ctx, *cursor, ClassAddress).Text + ":");
+      LineField line;
+      line = ctx.Indent;
+      AppendSymbolName(ctx, *cursor, ClassAddress, line);
+      line += ':';
+      OutLine(ctx, line);
       ctx.LabelWritten.set(ctx.Pc);
       return;
     }

@@ -24,6 +24,8 @@ struct SymbolNameText {
   std::string_view Digits() const { return std::string_view(Text).substr(DigitsAt); }
 };
 SymbolNameText SymbolName(Context& ctx, const SymbolNode& node, int symbolClass);
+// The same name appended to a line field, written in place.
+void AppendSymbolName(Context& ctx, const SymbolNode& node, int symbolClass, LineField& field);
 
 // Label lines.
 void EmitLabel(Context& ctx);
