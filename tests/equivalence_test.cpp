@@ -103,6 +103,69 @@ TEST(IndexedSymbolTable, RandomDefinitionsMatchTheListWalk) {
   }
 }
 
+// Pass 2 asks again for the symbols of pass 1, line by line, but skips lines (data areas),
+// reads lines of its own (areas that begin inside an instruction of pass 1), asks in another
+// order and for symbols pass 1 never made: the replay of the indexed table must answer every
+// request as the search does, with the same warnings and counts.
+TEST(IndexedSymbolTable, SecondPassThatStraysFromTheFirstMatchesTheListWalk) {
+  struct Request {
+    int Class;
+    uint32_t Value;
+    uint8_t Width, Kind;
+    uint16_t Line;
+  };
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    std::mt19937 rng(seed);
+    const uint32_t span = seed % 3 == 0 ? 16 : 0x10001;  // few values: long runs of one value
+    std::vector<Request> first;
+    for (uint16_t line = 0; line < 4000; line = static_cast<uint16_t>(line + 1 + rng() % 3)) {
+      for (uint32_t n = rng() % 4; n-- > 0;) {
+        const int symbolClass = rng() % 3 == 0 ? static_cast<int>(rng() % 5) : ClassAddress;
+        const uint8_t kind = symbolClass == ClassAddress ? std::array<uint8_t, 3>{KindJump, KindData, KindEnd}[rng() % 3] : 0;
+        const uint8_t width = std::array<uint8_t, 3>{3, 8, 16}[rng() % 3];
+        first.push_back({symbolClass, static_cast<uint32_t>(rng() % span), width, kind, line});
+      }
+    }
+    std::vector<Request> second;
+    for (size_t i = 0; i < first.size(); ++i) {
+      const uint32_t choice = rng() % 100;
+      if (choice < 8) {
+        i += rng() % 40;  // a data area
+      } else if (choice < 12) {
+        Request shifted = first[i];
+        shifted.Line = static_cast<uint16_t>(shifted.Line + 1);  // a line pass 1 did not read
+        second.push_back(shifted);
+      } else if (choice < 14) {
+        second.push_back(first[rng() % first.size()]);
+      } else if (choice < 15) {
+        second.push_back({ClassAddress, static_cast<uint32_t>(rng() % span), 16, KindJump, static_cast<uint16_t>(rng() % 5000)});
+      } else {
+        second.push_back(first[i]);
+      }
+    }
+    TestRun fast, plain;
+    plain.ctx.UseIndexes = false;
+    fast.Symbols();
+    plain.Symbols();
+    const auto ask = [&](const Request& r, bool passTwo, size_t step) {
+      for (TestRun* run : {&fast, &plain}) {
+        run->ctx.LineAddress = r.Line;
+        run->ctx.PassTwo = passTwo;
+        DefineSymbol(run->ctx, r.Value, r.Width, r.Kind, 0, r.Class);
+      }
+      ASSERT_EQ(PositionOf(fast.ctx.Symbols[r.Class], fast.ctx.CurSymbol), PositionOf(plain.ctx.Symbols[r.Class], plain.ctx.CurSymbol))
+          << "seed " << seed << " pass " << (passTwo ? 2 : 1) << " step " << step;
+    };
+    for (size_t i = 0; i < first.size(); ++i) ask(first[i], false, i);
+    fast.ctx.Symbols.Replay();
+    plain.ctx.Symbols.Replay();
+    for (size_t i = 0; i < second.size(); ++i) ask(second[i], true, i);
+    for (int c = 0; c < SymbolClassCount; ++c) EXPECT_EQ(ListOf(fast.ctx, c), ListOf(plain.ctx, c)) << "seed " << seed;
+    EXPECT_EQ(fast.ctx.SymbolCount, plain.ctx.SymbolCount);
+    EXPECT_EQ(fast.console.str(), plain.console.str());
+  }
+}
+
 struct AreaImage {
   uint32_t Start, End;
   bool IsProgram;

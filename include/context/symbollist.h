@@ -38,7 +38,12 @@ struct SymbolNode;
 
 // Twelve bytes: a big image makes tens of thousands, and each fresh page of them costs.
 struct SymbolNode {
-  uint32_t Value : 24 = 0;  // 16-bit operand values; flow ends and the end address may be 16'10000
+  uint32_t Value : 21 = 0;  // 16-bit operand values; flow ends and the end address may be 16'10000
+ private:
+  friend class SymbolTable;
+  uint32_t list_ : 3 = 0;  // symbol class + 1 of the list that holds the node; 0 for none
+
+ public:
   uint32_t Width : 8 = 0;
   uint16_t RefLine = 0;
   uint8_t Kind = 0;
@@ -92,6 +97,7 @@ class NodeStore {
     return std::construct_at(nodes_ + size_++);
   }
   size_t size() const { return size_; }
+  SymbolNode* At(size_t place) const { return nodes_ + place; }
   SymbolNode* NodeOf(uint32_t number) const { return number == 0 ? nullptr : nodes_ + number - 1; }
   // The number of a node made here: its place in creation order + 1.
   uint32_t NumberOf(const SymbolNode* node) const { return static_cast<uint32_t>(node - nodes_) + 1; }
@@ -212,8 +218,12 @@ class IndexedSymbolList final : public SortedSymbolList {
   SymbolNode* FindKeyed(uint64_t key);
   void AddKeyed(SymbolNode* node);
   void MarkLongRun(uint32_t value, SymbolNode* first);
+  void NoteJumpLine(const SymbolNode* node) {
+    if ((node->Kind & KindJump) != 0) topJumpLine_ = std::max<int32_t>(topJumpLine_, node->RefLine);
+  }
 
   size_t expectedValues_;
+  int32_t topJumpLine_ = -1;  // the highest line of a jump in the list, -1 for none
   std::unique_ptr<Index> index_;
 };
 
@@ -226,11 +236,24 @@ class SymbolTable {
   void Create(bool indexed);
   SortedSymbolList& operator[](int symbolClass) { return *lists_[static_cast<size_t>(symbolClass)]; }
   const SortedSymbolList& operator[](int symbolClass) const { return *lists_[static_cast<size_t>(symbolClass)]; }
+  // FindOrInsert in the list of the class.
+  FoundSymbol FindOrInsert(int symbolClass, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, uint16_t refLine);
+  // From here on the symbols made so far are asked for again, mostly in the order they were
+  // made (pass 2 reads the lines of pass 1 again): indexed lists then try the node that comes
+  // next in that order before they search.
+  void Replay();
   // A node outside every list, for the one-pass mode, which keeps no lists.
   SymbolNode* Loose() { return store_.Make(); }
 
  private:
+  static bool IsKeyOf(const SymbolNode* node, int symbolClass, uint32_t value, uint8_t width, uint8_t kind, uint16_t refLine);
+
   NodeStore store_;
   size_t imageSize_ = 0;
   std::array<std::unique_ptr<SortedSymbolList>, SymbolClassCount> lists_;
+  bool indexed_ = false;
+  // The replay: the place in the store of the node expected next, and the end of the nodes
+  // made before Replay (nothing to replay before it is called).
+  size_t replayNext_ = 0;
+  size_t replayEnd_ = 0;
 };

@@ -174,6 +174,8 @@ void RunPasses(Context& ctx) {
     } else {
       PrepareAreas(ctx);
     }
+    // Pass 2 asks for the symbols of pass 1 again, line by line.
+    ctx.Symbols.Replay();
   }
   WriteSummary(ctx);
 }

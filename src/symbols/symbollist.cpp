@@ -142,6 +142,7 @@ FoundSymbol IndexedSymbolList::FindOrInsert(uint32_t value, uint8_t width, uint8
   Index& index = TheIndex();
   if (!index.Present.Contains(value)) {
     SymbolNode* node = Make(value, width, kind, marks, refLine);
+    NoteJumpLine(node);
     LinkAfter(NodeBefore(value), node);
     AddRun(node);
     return {node, true};
@@ -149,11 +150,17 @@ FoundSymbol IndexedSymbolList::FindOrInsert(uint32_t value, uint8_t width, uint8
   // Only address runs hold more than one node.
   if (!isAddressList_) return {NodeOf(*RunLastSlot(value)), false};
   SymbolNode* prev = NodeBefore(value);
-  if (SymbolNode* match = FindInRun(prev, value, NodeKey(value, width, kind, refLine))) {
-    match->Marks |= marks;
-    return {match, false};
+  // A jump matches only a jump of its own line, so a line above every jump line so far needs
+  // no search (pass 1 reads the lines in ascending order).
+  const bool newJumpLine = (kind & KindJump) != 0 && int32_t{refLine} > topJumpLine_;
+  if (!newJumpLine) {
+    if (SymbolNode* match = FindInRun(prev, value, NodeKey(value, width, kind, refLine))) {
+      match->Marks |= marks;
+      return {match, false};
+    }
   }
   SymbolNode* node = Make(value, width, kind, marks, refLine);
+  NoteJumpLine(node);
   if (index.LongRuns.Contains(value)) AddKeyed(node);
   if (prev == head_) {
     // The run that starts the list: the new node goes right after its first node.
@@ -178,7 +185,44 @@ void SymbolTable::ReserveFor(size_t imageSize) {
   store_.Reserve(imageSize >= NodeStore::MaxCapacity ? NodeStore::MaxCapacity : 6 * imageSize + 16);
 }
 
+// The node answers the key exactly as the list's search would: keys are unique in a list.
+bool SymbolTable::IsKeyOf(const SymbolNode* node, int symbolClass, uint32_t value, uint8_t width, uint8_t kind,
+                          uint16_t refLine) {
+  if (node->list_ != static_cast<uint32_t>(symbolClass) + 1 || node->Value != value) return false;
+  if (symbolClass != ClassAddress) return true;
+  return node->Width == width && node->Kind == kind && ((kind & KindJump) == 0 || node->RefLine == refLine);
+}
+
+FoundSymbol SymbolTable::FindOrInsert(int symbolClass, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
+                                      uint16_t refLine) {
+  if (replayNext_ < replayEnd_) {
+    SymbolNode* next = store_.At(replayNext_);
+    if (IsKeyOf(next, symbolClass, value, width, kind, refLine)) {
+      next->Marks |= marks;
+      ++replayNext_;
+      return {next, false};
+    }
+  }
+  const FoundSymbol found = (*this)[symbolClass].FindOrInsert(value, width, kind, marks, refLine);
+  if (found.Created) {
+    found.Node->list_ = static_cast<uint32_t>(symbolClass + 1) & 7;
+  } else if (replayEnd_ != 0) {
+    // A node that this same line made before the replay: the lines are in step again (after
+    // lines of the first reading that were not read again, such as data areas).
+    const size_t place = store_.NumberOf(found.Node) - 1;
+    if (found.Node->RefLine == refLine && place >= replayNext_ && place < replayEnd_) replayNext_ = place + 1;
+  }
+  return found;
+}
+
+void SymbolTable::Replay() {
+  if (!indexed_) return;  // the plain lists stay the reference
+  replayNext_ = SymbolClassCount;  // after the heads of the lists
+  replayEnd_ = store_.size();
+}
+
 void SymbolTable::Create(bool indexed) {
+  indexed_ = indexed;
   for (int c = 0; c < SymbolClassCount; ++c) {
     const bool isAddressList = c == ClassAddress;
     // Random images define an address symbol about every 12 bytes; real programs fewer.

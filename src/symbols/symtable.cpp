@@ -41,7 +41,7 @@ SymbolNode* DefineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t ki
   if (symbolClass < 0 || symbolClass >= SymbolClassCount) Fatal(ctx, FatalCode::UnknownSymbolTable);
   FoundSymbol found;
   try {
-    found = ctx.Symbols[symbolClass].FindOrInsert(value, width, kind, marks, ctx.LineAddress);
+    found = ctx.Symbols.FindOrInsert(symbolClass, value, width, kind, marks, ctx.LineAddress);
   } catch (const std::bad_alloc&) {
     Fatal(ctx, FatalCode::OutOfMemory);
   }
