@@ -8,9 +8,14 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # no cache files in the source tree
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-import images  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "corpus"))
+import benchimages as images  # noqa: E402
+import build as corpus_build  # noqa: E402
+import quality as corpus_quality  # noqa: E402
 
 REPEAT = int(os.environ.get("BENCH_REPEAT", "31"))
 
@@ -55,13 +60,68 @@ def medians_ms(commands, folders):
     return [t if status == 0 else f"{t} (exit {status})" for t, status in zip(texts, statuses)]
 
 
+MODES = [("one-pass", "Y"), ("two-pass all", "N,N"), ("two-pass detect", "N,Y")]
+DA65_CPU = {"0": "6502", "C": "65c02", "M": "m740"}
+
+
+def ratio(a, b):
+    try:
+        return f"{float(a.split()[0]) / float(b.split()[0]):.2f}"
+    except (ValueError, ZeroDivisionError):
+        return "-"
+
+
+def print_table(rows, folders, extra, da65):
+    """Times each row's commands (quendorax in every mode, the extra modes, then da65) and
+    prints their medians with two-pass detection (and each extra mode) against one pass and
+    against da65. extra: (column, short name) of each extra mode."""
+    names = [m for m, _ in MODES] + [column for column, _ in extra]
+    short = [name for _, name in extra]
+    ratios = ["detect/one"] + [f"{e}/one" for e in short] + (["detect/da65"] + [f"{e}/da65" for e in short] if da65 else [])
+    print(f"{'image':12} {'variant':7} " + " ".join(f"{m:>15}" for m in names) + f" {'da65':>9} " +
+          " ".join(f"{r:>11}" for r in ratios))
+    for image, variant, commands in rows:
+        times = medians_ms(commands, folders)
+        ref = times.pop() if da65 else "-"
+        one, detect, extras = times[0], times[2], times[len(MODES):]
+        cells = [ratio(detect, one)] + [ratio(e, one) for e in extras]
+        if da65:
+            cells += [ratio(detect, ref)] + [ratio(e, ref) for e in extras]
+        print(f"{image:12} {variant:7} " + " ".join(f"{t:>15}" for t in times) + f" {ref:>9} " +
+              " ".join(f"{c:>11}" for c in cells))
+
+
+def corpus_rows(program, work, folders, da65):
+    """The real-ROM corpus, built by its own builder with cc65: every mode, and the analysis
+    from the entry points (/E: and /V) as one more."""
+    try:
+        metas = corpus_build.build_corpus(os.path.join(work, "corpus"))
+    except corpus_build.BuildError as e:
+        print(f"corpus not built: {e}")
+        return []
+    rows = []
+    for meta in metas:
+        name = meta["name"]
+        for folder in folders:
+            shutil.copy(os.path.join(work, "corpus", name + ".BIN"), folder)
+        detect = corpus_quality.answers(meta)
+        base = detect[:-len(",N,Y")]
+        commands = [[program, name, f"{base},{answers}"] for _, answers in MODES]
+        commands.append(corpus_quality.command_line(program, meta, "/E:{entries} /V"))
+        commands[-1][1] = name  # the plain output, as in the other modes, not the listing
+        if da65:
+            commands.append([da65, "--cpu", DA65_CPU[meta["variant"]], "--start-addr", str(meta["base"]),
+                             f"{name}.BIN", "-o", "da65.s"])
+        rows.append((name, meta["variant"], commands))
+    return rows
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp(prefix="quendorax-bench-")
     try:
         da65 = shutil.which("da65")
-        modes = [("one-pass", "Y"), ("two-pass all", "N,N"), ("two-pass detect", "N,Y")]
-        folders = [f"{work}/{n}" for n in range(len(modes) + 1)]
+        folders = [f"{work}/{n}" for n in range(len(MODES) + 2)]
         for folder in folders:
             os.mkdir(folder)
             open(f"{folder}/RANDOM.BIN", "wb").write(images.random_image(65536, 6502))
@@ -70,22 +130,22 @@ def main():
         rows = []
         for image in ("RANDOM", "PROGRAM", "JUMPS"):
             for variant, cpu in (("0", "6502"), ("C", "65c02")):
-                commands = [[program, image, f"/C:{variant},0,{answers}"] for _, answers in modes]
+                commands = [[program, image, f"/C:{variant},0,{answers}"] for _, answers in MODES]
                 if da65:
                     commands.append([da65, "--cpu", cpu, "--start-addr", "0", f"{image}.BIN", "-o", "da65.s"])
                 rows.append((image, variant, commands))
+        corpus = corpus_rows(program, work, folders, da65)
         # Every output file made once and on disk before any run is timed, so that the first row
         # meets the same files and the same disk activity as the others.
-        for _, _, commands in rows:
+        for _, _, commands in rows + corpus:
             run_once(commands, folders)
         os.sync()
         print(f"median wall time of {REPEAT} runs, milliseconds")
-        print(f"{'image':10} {'variant':8} " + " ".join(f"{m:>16}" for m, _ in modes) + f" {'da65':>10} {'detect/da65':>12}")
-        for image, variant, commands in rows:
-            row = medians_ms(commands, folders)
-            ref = row.pop() if da65 else "-"
-            ratio = f"{float(row[-1].split()[0]) / float(ref):.2f}" if da65 else "-"
-            print(f"{image:10} {variant:8} " + " ".join(f"{t:>16}" for t in row) + f" {ref:>10} {ratio:>12}")
+        print_table(rows, folders, [], da65)
+        if corpus:
+            print()
+            print("real-ROM corpus (corpus/), with the analysis from the entry points as /E:{entries} /V")
+            print_table(corpus, folders, [("/E: /V", "E:V")], da65)
         # A 16 MiB image in one-pass mode: time and peak memory.
         with open(f"{work}/BIG.BIN", "wb") as f:
             f.write(os.urandom(16 * 1024 * 1024))

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the optimised program and prints the benchmark table; da65 (Debian's cc65) is
-# installed when missing, for the comparison column only.
+# Builds the optimised program and prints the benchmark tables; Debian's cc65 is installed
+# when missing: da65 for the comparison column only, the rest to build the real-ROM corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if { ! command -v da65 >/dev/null || [ ! -x /usr/bin/time ]; } && [ "$(id -u)" = 0 ]; then
