@@ -83,20 +83,18 @@ class NumberTable {
       if (same(slots_[i])) return &slots_[i];
     }
   }
-  // Room for about n numbers at once: growing step by step would leave every smaller table
-  // behind as touched memory.
+  // Room for about n numbers at once when the table outgrows its first size: growing step by
+  // step would leave every smaller table behind as touched memory, and a table that stays
+  // small touches only its first page.
   void Reserve(size_t n) {
-    if (!slots_.empty()) return;
-    size_t size = 256;
-    while (n * 4 > size * 3) size *= 2;
-    Resize(size);
+    while (n * 4 > reserved_ * 3) reserved_ *= 2;
   }
   // Adds a number whose key is not in the table yet; keyOf gives the key of any number.
   template <class KeyOf>
   void Add(uint64_t key, uint32_t number, KeyOf keyOf) {
     if ((count_ + 1) * 4 > slots_.size() * 3) {
       std::vector<uint32_t> old = std::move(slots_);
-      Resize(old.empty() ? 256 : old.size() * 2);
+      Resize(old.empty() ? FirstSize : std::max(old.size() * 2, reserved_));
       for (uint32_t n : old) {
         if (n != 0) Place(keyOf(n), n);
       }
@@ -118,7 +116,9 @@ class NumberTable {
     slots_[i] = number;
   }
 
+  static constexpr size_t FirstSize = 256;
   std::vector<uint32_t> slots_;  // 0 marks a free slot
+  size_t reserved_ = FirstSize;
   size_t mask_ = 0;
   unsigned shift_ = 64;
   size_t count_ = 0;
