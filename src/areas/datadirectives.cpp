@@ -68,49 +68,93 @@ struct DataText {
   void Item(uint16_t b) { Piece(Texts.Item[b & 0xFF], Texts.ItemLength[b & 0xFF]); }
 };
 
-// A line ends at the end of its area, after eight bytes, or where the image ends.
+// The bytes of one data line: a line ends at the end of its area, after eight bytes, or where
+// the image ends; a string line also after its first byte that is no string character.
+struct DataBytes {
+  std::array<uint8_t, MaxDataBytes> Bytes{};
+  int Count = 0;
+};
+
+// The common case: the whole line lies in the input buffer, and is taken in one step.
+bool TakeBuffered(Context& ctx, DataBytes& line) {
+  InputFile& in = ctx.InFile;
+  if (in.Len - in.Pos < MaxDataBytes || ctx.LineByteCount != 0 || ctx.OnePassMode ||
+      ctx.Pc + MaxDataBytes > AddressLimit) {
+    return false;
+  }
+  const uint8_t* p = &in.Buffer[in.Pos];
+  const uint32_t end = ctx.CurArea->End;
+  const int room = ctx.Pc + MaxDataBytes <= end ? MaxDataBytes : ctx.Pc < end ? static_cast<int>(end - ctx.Pc) : 1;
+  int n = 1;
+  if (IsStringChar(p[0])) {
+    while (n < room && IsStringChar(p[n])) ++n;
+    if (n < room) ++n;  // the byte that ends the string
+  } else {
+    n = room;
+  }
+  std::memcpy(line.Bytes.data(), p, MaxDataBytes);
+  std::memcpy(ctx.LineBytes.data(), p, MaxDataBytes);  // only Count of them count
+  line.Count = n;
+  ctx.LineByteCount = n;
+  ctx.ByteValue = p[n - 1];
+  in.Pos += static_cast<size_t>(n);
+  ctx.Pc += static_cast<uint32_t>(n);
+  return true;
+}
+
 bool MoreInArea(Context& ctx, int count) {
   return ctx.Pc < ctx.CurArea->End && count < MaxDataBytes && !InputAtEnd(ctx);
 }
 
-void EmitAscii(Context& ctx) {
+DataBytes ReadDataBytes(Context& ctx) {
+  DataBytes line;
+  if (TakeBuffered(ctx, line)) return line;
+  // Byte by byte near the end of the buffer or of the image; the first byte is always read.
+  ReadByte(ctx);
+  line.Bytes[0] = static_cast<uint8_t>(ctx.ByteValue);
+  line.Count = 1;
+  const bool string = IsStringChar(line.Bytes[0]);
+  while (MoreInArea(ctx, line.Count)) {
+    ReadByte(ctx);
+    const uint8_t b = static_cast<uint8_t>(ctx.ByteValue);
+    line.Bytes[static_cast<size_t>(line.Count++)] = b;
+    if (string && !IsStringChar(b)) break;
+  }
+  return line;
+}
+
+// "...", with a byte that is no string character at its end as <16'XX>.
+void EmitAscii(Context& ctx, const DataBytes& line) {
   SetText(ctx.Mnemonic, ".ASCII");
   DataText text(ctx.Source);
   text.Add('"');
-  text.Add(static_cast<char>(ctx.ByteValue));
-  int count = 1;
-  while (MoreInArea(ctx, count)) {
-    ReadByte(ctx);
-    ++count;
-    if (IsStringChar(ctx.ByteValue)) {
-      text.Add(static_cast<char>(ctx.ByteValue));
-      continue;
+  for (int i = 0; i < line.Count; ++i) {
+    const uint8_t b = line.Bytes[static_cast<size_t>(i)];
+    if (IsStringChar(b)) {
+      text.Add(static_cast<char>(b));
+    } else {
+      text.Add('<');
+      text.Number(b);
+      text.Add('>');
     }
-    text.Add('<');
-    text.Number(ctx.ByteValue);
-    text.Add('>');
-    break;
   }
   text.Add('"');
 }
 
-void EmitBytes(Context& ctx) {
-  const uint16_t first = ctx.ByteValue;
+void EmitBytes(Context& ctx, const DataBytes& line) {
+  const uint8_t first = line.Bytes[0];
   DataText text(ctx.Source);
   text.Number(first);
   bool allEqual = true;
-  int count = 1;
-  while (MoreInArea(ctx, count)) {
-    ReadByte(ctx);
-    ++count;
-    const uint16_t b = ctx.ByteValue;
+  for (int i = 1; i < line.Count; ++i) {
+    const uint8_t b = line.Bytes[static_cast<size_t>(i)];
     text.Item(b);
     allEqual = allEqual && b == first;
   }
   if (allEqual) {
     SetText(ctx.Mnemonic, ".FILL.8");
     text.Length = 0;
-    text.Number(static_cast<uint16_t>(count));
+    text.Number(static_cast<uint16_t>(line.Count));
     text.Add(',');
     text.Number(first);
   } else {
@@ -120,10 +164,10 @@ void EmitBytes(Context& ctx) {
 }  // namespace
 
 void EmitData(Context& ctx) {
-  ReadByte(ctx);
-  if (IsStringChar(ctx.ByteValue)) {
-    EmitAscii(ctx);
+  const DataBytes line = ReadDataBytes(ctx);
+  if (IsStringChar(line.Bytes[0])) {
+    EmitAscii(ctx, line);
   } else {
-    EmitBytes(ctx);
+    EmitBytes(ctx, line);
   }
 }

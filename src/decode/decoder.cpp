@@ -18,30 +18,15 @@ namespace {
 // The instruction at Pc as the passes read it: its bytes (missing ones read as 0), how many of
 // them the image holds, and its entry.
 struct ReadBytes {
-  std::array<uint8_t, 3> Bytes{};
-  int Available = 0;
-  const OpcodeEntry* Entry = nullptr;
+  std::array<uint8_t, 3> Bytes;
+  int Available;
+  const OpcodeEntry* Entry;
 };
 
-ReadBytes ReadEntry(Context& ctx, Variant variant) {
-  ReadBytes r;
-  InputFile& in = ctx.InFile;
-  if (in.Len - in.Pos >= 3 && ctx.Pc + 3 <= AddressLimit && ctx.LineByteCount + 3 <= static_cast<int>(ctx.LineBytes.size())) {
-    // The common case: every byte the instruction can take is buffered, below the top of
-    // memory, with room in the line's bytes; the bytes past its length are not counted.
-    const uint8_t* p = &in.Buffer[in.Pos];
-    std::memcpy(r.Bytes.data(), p, 3);
-    std::memcpy(&ctx.LineBytes[static_cast<size_t>(ctx.LineByteCount)], p, 3);
-    r.Entry = &EntryOf(variant, p[0]);
-    const int n = r.Entry->Form.Length;
-    r.Available = n;
-    ctx.LineByteCount += n;
-    ctx.ByteValue = p[n - 1];
-    in.Pos += static_cast<size_t>(n);
-    ctx.Pc = ctx.OnePassMode ? (ctx.Pc + static_cast<uint32_t>(n)) & 0xFFFF : ctx.Pc + static_cast<uint32_t>(n);
-    return r;
-  }
-  // Near the end of the buffer or of the image, byte by byte.
+// Near the end of the buffer or of the image, byte by byte. Kept out of line, so that the
+// common case below stays small where it is inlined.
+[[gnu::noinline]] ReadBytes ReadByteByByte(Context& ctx, Variant variant) {
+  ReadBytes r{};
   ReadByte(ctx);
   r.Bytes[0] = static_cast<uint8_t>(ctx.ByteValue);
   r.Entry = &EntryOf(variant, r.Bytes[0]);
@@ -52,6 +37,25 @@ ReadBytes ReadEntry(Context& ctx, Variant variant) {
     r.Bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(ctx.ByteValue);
     if (ctx.LineByteCount != counted) ++r.Available;
   }
+  return r;
+}
+
+// The common case: every byte the instruction can take is buffered, below the top of memory,
+// at the start of the line; the bytes past its length are copied but not counted.
+inline ReadBytes ReadEntry(Context& ctx, Variant variant) {
+  InputFile& in = ctx.InFile;
+  if (in.Len - in.Pos < 3 || ctx.Pc + 3 > AddressLimit || ctx.LineByteCount != 0) return ReadByteByByte(ctx, variant);
+  const uint8_t* p = in.Buffer.data() + in.Pos;
+  ReadBytes r;
+  std::memcpy(r.Bytes.data(), p, 3);
+  std::memcpy(ctx.LineBytes.data(), p, 3);
+  r.Entry = &EntryOf(variant, p[0]);
+  const int n = r.Entry->Form.Length;
+  r.Available = n;
+  ctx.LineByteCount = n;
+  ctx.ByteValue = p[n - 1];
+  in.Pos += static_cast<size_t>(n);
+  ctx.Pc = ctx.OnePassMode ? (ctx.Pc + static_cast<uint32_t>(n)) & 0xFFFF : ctx.Pc + static_cast<uint32_t>(n);
   return r;
 }
 

@@ -10,23 +10,13 @@ constexpr size_t MostNameChars = 7;
 // Writes the name at out (room for MostNameChars) and returns its length; digitsAt is where
 // its digits begin.
 size_t WriteName(Context& ctx, const SymbolNode& node, int symbolClass, char* out, size_t& digitsAt) {
-  int bytes = node.Width / 8;
-  if (bytes == 0) bytes = 1;
-  char letter = 0;
-  switch (symbolClass) {
-    case ClassAddress:
-      if (TestBit(node.Kind, 2)) {
-        letter = 'V';
-        bytes = 2;  // data addresses always show all 16 bits
-      } else {
-        letter = 'A';
-      }
-      break;
-    case ClassBit: letter = 'B'; break;
-    case ClassOffset: letter = 'O'; break;
-    case ClassImmediate: letter = 'I'; break;
-    case ClassReserved: letter = 'P'; break;
-    default: Fatal(ctx, FatalCode::UnknownSymbolTable);
+  static constexpr char Letters[SymbolClassCount] = {'A', 'B', 'O', 'I', 'P'};
+  if (symbolClass < 0 || symbolClass >= SymbolClassCount) Fatal(ctx, FatalCode::UnknownSymbolTable);
+  char letter = Letters[symbolClass];
+  bool word = node.Width / 8 == 2;
+  if (symbolClass == ClassAddress && (node.Kind & KindData) != 0) {
+    letter = 'V';
+    word = true;  // data addresses always show all 16 bits
   }
   size_t n = 0;
   if (ctx.OnePassMode) {
@@ -38,7 +28,7 @@ size_t WriteName(Context& ctx, const SymbolNode& node, int symbolClass, char* ou
     out[n++] = '_';
   }
   digitsAt = n;
-  return n + WriteHex(out + n, static_cast<uint16_t>(node.Value), -bytes);
+  return n + WriteHex(out + n, static_cast<uint16_t>(node.Value), word ? -2 : -1);
 }
 }  // namespace
 
