@@ -2,6 +2,7 @@
 // and every fault of a source is reported with its line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,5 +192,36 @@ TEST(AssemblerLineTest, OnePassSourceNeedsNoEnd) {
   const Result ok = Assemble(Header("R6502", "200") + "\tNOP\r\n\tJUMP\t16^16'200\r\n");
   EXPECT_TRUE(ok.errors.empty());
   EXPECT_EQ(ok.bytes, (Bytes{0xEA, 0x4C, 0x00, 0x02}));
+}
+}  // namespace
+
+namespace {
+// The program reads its source in pieces: lines cut by the end of a piece, a line longer than
+// a piece and a last line without a line end read as in the whole text.
+TEST(AssemblerLineTest, SourceReadInPiecesReadsAsTheWholeText) {
+  const std::string text = Header("R6502", "C000") + "A_C000:\tNOP\r\n\tJUMP,NE\tR8^A_C000\n\t.ASCII\t\"" +
+                           std::string(300, 'x') + "\"\r\n\tMOVE\t#I_1,A ; a comment\r\n\tFROB\r\n\r\n\r\nI_1\t=\t16'1\r\n"
+                           "\t.8\t16'FF,\";\"\r\n\t.END";
+  const Result whole = Assemble(text);
+  ASSERT_EQ(whole.errors.size(), 1u);  // the FROB, on line 14
+  EXPECT_EQ(whole.errors[0].Line, 14);
+  ASSERT_EQ(whole.bytes.size(), 1u + 2 + 300 + 2 + 2);
+  EXPECT_EQ(Bytes(whole.bytes.begin(), whole.bytes.begin() + 3), (Bytes{0xEA, 0xD0, 0xFD}));
+  EXPECT_EQ(Bytes(whole.bytes.end() - 4, whole.bytes.end()), (Bytes{0xA9, 0x01, 0xFF, ';'}));
+  for (size_t piece : {1, 2, 3, 7, 64, 1 << 16}) {
+    SCOPED_TRACE(piece);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::rewind(file);
+    auto a = std::make_unique<Assembly>();
+    EXPECT_TRUE(AssembleFile(*a, file, text.size(), piece));
+    std::fclose(file);
+    ASSERT_EQ(a->Errors.size(), 1u);
+    EXPECT_EQ(a->Errors[0].Line, 14);
+    EXPECT_EQ(a->Errors[0].Text, whole.errors[0].Text);
+    EXPECT_EQ(a->Low, 0xC000u);
+    EXPECT_EQ(Bytes(a->Memory.begin() + a->Low, a->Memory.begin() + a->High), whole.bytes);
+  }
 }
 }  // namespace

@@ -7,10 +7,16 @@ missing bytes were read as 0; a missing branch displacement comes back as minus 
 missing bytes), so a longer result is accepted when it is the image followed by at most two
 such bytes; at the top of memory that instruction does not fit, and the refusal is counted
 apart. A run that ends with a fatal error (the tracer's nesting limit, status 6) writes no
-whole source; it is counted apart too."""
+whole source; it is counted apart too.
+
+Every image is taken in every mode without switches; each --switches set is then a run of its
+own over every image with detection (the only mode the analysis switches act in), e.g.
+"/E:{entries} /V" for the analysis from the image's entry points ({entries} becomes them, in the
+catalogue's order)."""
 
 import argparse
 import os
+import shlex
 import subprocess
 import sys
 
@@ -25,6 +31,11 @@ MODES = {"one-pass": ",Y", "all": ",N,N", "detect": ",N,Y"}
 def answers(meta, mode):
     variant = meta["variant"] + ("," + ("Y" if meta["muldiv"] else "N") if meta["variant"] == "M" else "")
     return "/C:" + variant + ",16'" + format(meta["base"], "X") + MODES[mode]
+
+
+def switch_words(switches, meta):
+    entries = ",".join(f"0x{address:04X}" for address in meta["entry_points"])
+    return shlex.split(switches.replace("{entries}", entries))
 
 
 def round_trip(args, work, meta, mode, listing, switches):
@@ -58,32 +69,34 @@ def main():
     parser.add_argument("--quendorax", required=True)
     parser.add_argument("--asm", required=True)
     parser.add_argument("--work", required=True)
-    parser.add_argument("--switches", default="", help="extra switches for quendorax")
+    parser.add_argument("--switches", action="append", default=[],
+                        help='a further run with these switches, e.g. "/E:{entries} /V"; may be repeated')
     args = parser.parse_args()
     metas = build.build_corpus(args.work)
     failures = 0
     runs = 0
     fatal = 0
     top = 0
-    for meta in metas:
-        for mode in MODES:
-            for listing in (False, True):
-                what = f"{meta['name']} {mode}{' listing' if listing else ''}"
-                problem = round_trip(args, args.work, meta, mode, listing, args.switches.split())
-                if problem == 6:
-                    fatal += 1
-                    print(f"{what}: no source, quendorax ended with status {problem}")
-                    continue
-                if problem == "top":
-                    top += 1
-                    print(f"{what}: refused, its last instruction is cut at 16'FFFF")
-                    continue
-                runs += 1
-                if isinstance(problem, int):
-                    problem = f"quendorax ended with status {problem}"
-                if problem:
-                    failures += 1
-                    print(f"{what}: {problem}")
+    # The analysis switches act in two-pass mode with detection only (elsewhere they are ignored).
+    cases = [(switches, meta, mode, listing) for switches in [""] + args.switches for meta in metas
+             for mode in (MODES if not switches else ["detect"]) for listing in (False, True)]
+    for switches, meta, mode, listing in cases:
+        what = f"{meta['name']} {mode}{' listing' if listing else ''}{' ' + switches if switches else ''}"
+        problem = round_trip(args, args.work, meta, mode, listing, switch_words(switches, meta))
+        if problem == 6:
+            fatal += 1
+            print(f"{what}: no source, quendorax ended with status {problem}")
+            continue
+        if problem == "top":
+            top += 1
+            print(f"{what}: refused, its last instruction is cut at 16'FFFF")
+            continue
+        runs += 1
+        if isinstance(problem, int):
+            problem = f"quendorax ended with status {problem}"
+        if problem:
+            failures += 1
+            print(f"{what}: {problem}")
     print(f"{runs - failures} of {runs} round trips exact; {top} refused as cut at 16'FFFF; "
           f"{fatal} runs without a source")
     return 1 if failures or runs == 0 else 0

@@ -148,3 +148,50 @@ TEST(RoundTripTest, SampleImage) {
   }
 }
 }  // namespace
+
+namespace {
+// With /E: and /V the analysis from entry points takes the place of the tracing: its data
+// lines, label lines and the bytes it takes back from a path must still give the image.
+TEST(RoundTripTest, AnalysisFromEntryPoints) {
+  // Random images with their start as the entry point (the analysis has no nesting limit),
+  // and the vectors where the image holds them.
+  const size_t sizes[] = {1, 3, 64, 257, 4096};
+  uint32_t seed = 500;
+  for (const VariantChoice& v : kVariants) {
+    for (size_t size : sizes) {
+      for (uint32_t start : {0x0801u, 0xC000u, static_cast<uint32_t>(0x10000 - size)}) {
+        const std::vector<std::string> switches = {"/E:0x" + Hex(start), "/V"};
+        SCOPED_TRACE(std::string(v.Answer) + " size " + std::to_string(size) + " at 16'" + Hex(start));
+        const bool listing = seed % 2 == 0;
+        EXPECT_TRUE(RoundTrips(RandomBytes(size, seed++), start, v, Mode::Detect, listing, switches));
+      }
+    }
+  }
+}
+
+TEST(RoundTripTest, AnalysedRomWithVectorsTableAndSkip) {
+  // A 6502 ROM at 16'F000: the reset code loads 1, skips "load 2" inside a BIT (a branch
+  // enters that operand), calls a routine that reads a table, and loops; NMI and IRQ return at
+  // once; the vectors end the image, and the unused bytes between are 16'FF.
+  Bytes rom(0x1000, 0xFF);
+  const std::pair<uint16_t, Bytes> pieces[] = {
+      {0x000, {0xA9, 0x01, 0x2C, 0xA9, 0x02, 0x20, 0x20, 0xF0, 0xF0, 0xF9, 0x4C, 0x00, 0xF0}},
+      {0x020, {0xBD, 0x30, 0xF0, 0x60}},
+      {0x030, {'H', 'I', 0x00}},
+      {0x040, {0x40}},
+      {0x050, {0x40}},
+      {0xFFA, {0x40, 0xF0, 0x00, 0xF0, 0x50, 0xF0}},
+  };
+  for (const auto& [at, bytes] : pieces) std::copy(bytes.begin(), bytes.end(), rom.begin() + at);
+  const std::vector<std::vector<std::string>> switchSets = {{"/V"}, {"/E:0xF000"}, {"/E:0xF000,0xF040", "/V"}};
+  for (const auto& switches : switchSets) {
+    for (bool listing : {false, true}) {
+      SCOPED_TRACE(switches[0] + (listing ? " listing" : ""));
+      EXPECT_TRUE(RoundTrips(rom, 0xF000, kVariants[0], Mode::Detect, listing, switches));
+      // The entry code is found as code, not left as data.
+      const Disassembly d = Disassemble(rom, 0xF000, kVariants[0], Mode::Detect, false, switches);
+      EXPECT_NE(d.Text.find("\tCALL\t16^A_F020"), std::string::npos);
+    }
+  }
+}
+}  // namespace

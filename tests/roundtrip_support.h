@@ -74,9 +74,10 @@ inline std::string Hex(unsigned value) {
   return text;
 }
 
-// A whole run of the disassembler on the image, answered from the command line.
+// A whole run of the disassembler on the image, answered from the command line, with more
+// switches (such as /E: and /V) after the answers.
 inline Disassembly Disassemble(const Bytes& image, uint32_t start, const VariantChoice& v, Mode mode,
-                               bool listing = false) {
+                               bool listing = false, const std::vector<std::string>& switches = {}) {
   WorkFolder folder;
   {
     std::ofstream out("IMG.BIN", std::ios::binary);
@@ -92,6 +93,7 @@ inline Disassembly Disassemble(const Bytes& image, uint32_t start, const Variant
   ctx.ConsoleOut = &sink;
   ctx.ConsoleIn = &source;
   ctx.Args = {listing ? "IMG/L" : "IMG", "/C:" + answers};
+  ctx.Args.insert(ctx.Args.end(), switches.begin(), switches.end());
   Disassembly d;
   d.Status = RunProgram(ctx);
   d.Text = ReadFile(listing ? "IMG.LST" : "IMG.ASM");
@@ -151,8 +153,8 @@ inline size_t LastLineStart(Variant v, const Bytes& image) {
 // bytes would pass 16'FFFF (an image that wraps in one-pass mode, or a cut instruction at the
 // top of memory) it refuses with a message.
 inline ::testing::AssertionResult RoundTrips(const Bytes& image, uint32_t start, const VariantChoice& v, Mode mode,
-                                             bool listing = false) {
-  const Disassembly d = Disassemble(image, start, v, mode, listing);
+                                             bool listing = false, const std::vector<std::string>& switches = {}) {
+  const Disassembly d = Disassemble(image, start, v, mode, listing, switches);
   if (d.Status != 0) return ::testing::AssertionFailure() << "the disassembly ended with status " << d.Status;
   const Reassembly r = Reassemble(d.Text);
   const bool pastTop = !r.Errors.empty() && r.Errors[0].Text.find("past the top of memory") != std::string::npos;

@@ -12,6 +12,18 @@ std::string Uppercase(std::string_view text) {
   return upper;
 }
 
+// A directive's name of up to 8 characters in one word, in upper case, for a quick choice; 0
+// for a longer one or one with a NUL, which is no directive.
+constexpr uint64_t Word(std::string_view text) {
+  if (text.size() > 8) return 0;
+  uint64_t word = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\0') return 0;
+    word |= uint64_t{static_cast<unsigned char>(Upper(text[i]))} << (8 * i);
+  }
+  return word;
+}
+
 // A value that must be known where it stands (a location, a count, an equate).
 std::optional<int64_t> KnownValue(Assembly& a, std::string_view text, int64_t low, int64_t high, const char* what) {
   Expr e;
@@ -19,7 +31,7 @@ std::optional<int64_t> KnownValue(Assembly& a, std::string_view text, int64_t lo
   int undefined = -1;
   const std::optional<int64_t> v = Evaluate(e, a.Names, &undefined);
   if (!v) {
-    a.Error(std::string(what) + ": " + a.Names[undefined].Text + " is not defined above this line");
+    a.Error(std::string(what) + ": " + a.Names.Text(undefined) + " is not defined above this line");
     return std::nullopt;
   }
   if (*v < low || *v > high) {
@@ -37,11 +49,7 @@ void EmitValue(Assembly& a, const Expr& e) {
   f.Value = e;
   f.Line = a.Line;
   a.Emit(0);
-  if (const std::optional<int64_t> v = Evaluate(e, a.Names)) {
-    Place(a, f, *v);
-  } else {
-    a.Fixups.push_back(f);
-  }
+  PlaceOrWait(a, f);
 }
 
 // The items of a .8 list, split at the commas outside quotes.
@@ -113,70 +121,63 @@ void Fill(Assembly& a, std::string_view operand) {
   f.Count = static_cast<uint32_t>(*count);
   f.Line = a.Line;
   for (int64_t i = 0; i < *count; ++i) a.Emit(0);
-  if (const std::optional<int64_t> v = Evaluate(f.Value, a.Names)) {
-    Place(a, f, *v);
-  } else {
-    a.Fixups.push_back(f);
-  }
+  PlaceOrWait(a, f);
 }
 
 void SetProcSet(Assembly& a, std::string_view name) {
   const std::string upper = Uppercase(name);
-  const OpcodeMap* map = MapOfProcSet(upper);
-  if (map == nullptr) {
+  if (upper != "R6502" && upper != "R65C02" && upper != "R65SC02" && upper != "MELPS740") {
     a.Error("unknown instruction set " + std::string(name) + " (R6502, R65C02, R65SC02 or MELPS740)");
     return;
   }
-  a.Map = map;
+  a.Map = nullptr;  // made for the first instruction
   a.ProcSet = upper;
 }
 }  // namespace
 
 void DefineName(Assembly& a, std::string_view name, int64_t value) {
-  AsmName& n = a.Names[a.Names.Intern(name)];
-  if (n.Defined && n.Value != value) {
-    a.Error(std::string(name) + " is defined twice with different values: " + HexValue(n.Value) + " on line " +
-            std::to_string(n.Line) + ", " + HexValue(value) + " here");
-    return;
+  const int id = a.Names.Intern(name);
+  if (!a.Names.Defined(id)) {
+    a.Names.Define(id, value, a.Line);
+  } else if (a.Names.Value(id) != value) {
+    a.Error(std::string(name) + " is defined twice with different values: " + HexValue(a.Names.Value(id)) +
+            " on line " + std::to_string(a.Names.Line(id)) + ", " + HexValue(value) + " here");
   }
-  if (!n.Defined) n.Line = a.Line;
-  n.Defined = true;
-  n.Value = value;
 }
 
 void AssembleDirective(Assembly& a, const SourceLine& line) {
-  const std::string d = Uppercase(line.Mnemonic);
+  const uint64_t d = Word(line.Mnemonic);
   const std::string_view operand = line.Operand;
   if (!line.Condition.empty()) {
-    a.Error(d + " takes no condition");
-  } else if (d == "=") {
+    a.Error(Uppercase(line.Mnemonic) + " takes no condition");
+  } else if (d == Word("=")) {
     if (const std::optional<int64_t> v = KnownValue(a, operand, -0xFFFFFF, 0xFFFFFF, "the value")) {
       DefineName(a, line.Equate, *v);
     }
-  } else if (d == ".TITLE") {
+  } else if (d == Word(".TITLE")) {
     // The name of the file the source was written to: nothing to assemble.
-  } else if (d == ".PROC") {
+  } else if (d == Word(".PROC")) {
     if (Uppercase(operand) != "R6502") a.Error("unknown processor " + std::string(operand) + " (R6502)");
-  } else if (d == ".PROCSET") {
+  } else if (d == Word(".PROCSET")) {
     SetProcSet(a, operand);
-  } else if (d == ".BASE") {
+  } else if (d == Word(".BASE")) {
     if (const std::optional<int64_t> v = KnownValue(a, operand, 2, 16, "the base")) a.Base = static_cast<int>(*v);
-  } else if (d == ".LOC") {
+  } else if (d == Word(".LOC")) {
     if (const std::optional<int64_t> v = KnownValue(a, operand, 0, 0xFFFF, "the location")) {
       a.Location = static_cast<uint32_t>(*v);
     }
-  } else if (d == ".8") {
+  } else if (d == Word(".8")) {
     Bytes8(a, operand);
-  } else if (d == ".ASCII") {
+  } else if (d == Word(".ASCII")) {
     Ascii(a, operand);
-  } else if (d == ".FILL.8") {
+  } else if (d == Word(".FILL.8")) {
     Fill(a, operand);
-  } else if (d == ".BLK.8" || d == ".BLK.16") {
+  } else if (d == Word(".BLK.8") || d == Word(".BLK.16")) {
     // Reserves room without writing it.
     if (const std::optional<int64_t> v = KnownValue(a, operand, 0, MemorySize, "the count")) {
-      a.Location += static_cast<uint32_t>(*v) * (d == ".BLK.8" ? 1 : 2);
+      a.Location += static_cast<uint32_t>(*v) * (d == Word(".BLK.8") ? 1 : 2);
     }
-  } else if (d == ".END") {
+  } else if (d == Word(".END")) {
     a.Ended = true;
   } else {
     a.Error("unknown directive " + std::string(line.Mnemonic));

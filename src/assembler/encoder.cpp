@@ -47,10 +47,11 @@ void Place(Assembly& a, const Fixup& f, int64_t value) {
       put(f.Address + 1, value >> 8);
       return;
     case FixKind::Relative: {
-      const int64_t distance = (value - static_cast<int64_t>(f.Base)) & 0xFFFF;
+      const uint32_t base = f.Address + 1;
+      const int64_t distance = (value - static_cast<int64_t>(base)) & 0xFFFF;
       if (value < 0 || value > 0xFFFF || (distance > 0x7F && distance < 0xFF80)) {
         a.Errors.push_back({f.Line, "the branch target " + HexValue(value) + " is out of reach (-128 to +127 from " +
-                                        HexValue(f.Base & 0xFFFF) + ")"});
+                                        HexValue(base & 0xFFFF) + ")"});
         return;
       }
       put(f.Address, distance & 0xFF);
@@ -73,12 +74,21 @@ void Place(Assembly& a, const Fixup& f, int64_t value) {
   }
 }
 
+void PlaceOrWait(Assembly& a, const Fixup& f) {
+  if (const std::optional<int64_t> v = Evaluate(f.Value, a.Names)) {
+    Place(a, f, *v);
+  } else {
+    a.Pending.Add(f);
+  }
+}
+
 void AssembleInstruction(Assembly& a, const SourceLine& line) {
-  static OperandShape shape;
-  static std::string key;
-  ShapeOf(line.Operand, shape);
-  InstructionKey(line.Mnemonic, line.Condition, shape.Shape, key);
-  const ShapeEntry* e = shape.TooMany ? nullptr : a.Map->Find(key);
+  ShapeKey key;
+  OperandShape shape;
+  InstructionKey(line.Mnemonic, line.Condition, key);
+  ShapeOf(line.Operand, key, shape);
+  if (a.Map == nullptr) a.Map = MapOfProcSet(a.ProcSet);
+  const ShapeEntry* e = shape.TooMany || key.TooLong() ? nullptr : a.Map->Find(key);
   if (e == nullptr) {
     if (!IsOperation(line.Mnemonic)) {
       a.Error("unknown operation " + std::string(line.Mnemonic));
@@ -89,22 +99,27 @@ void AssembleInstruction(Assembly& a, const SourceLine& line) {
   }
   if (!CheckMulDiv(a, *e, line)) return;
 
+  // Every value is read before a byte is written: a line with a fault writes nothing.
+  std::array<Expr, OperandShape::MaxValues> values;
+  for (size_t i = 0; i < e->StepCount; ++i) {
+    if (!a.Read(shape.Values[i], values[i])) return;
+  }
+  // The opcode, the first of the shape until a bit number chooses; then room for the operands.
   const uint32_t start = a.Location;
-  std::array<Fixup, OperandShape::MaxValues> fixes{};
+  int16_t opcode = e->Opcodes[0];
+  for (size_t b = 1; opcode < 0 && b < e->Opcodes.size(); ++b) opcode = e->Opcodes[b];
+  a.Emit(static_cast<uint8_t>(opcode));
+  while (a.Location < start + e->Length) a.Emit(0);
   uint32_t offset = 1;  // operand bytes follow the opcode
   for (size_t i = 0; i < e->StepCount; ++i) {
-    Fixup& f = fixes[i];
+    Fixup f;
     f.Line = a.Line;
-    if (!a.Read(shape.Values[i], f.Value)) return;
+    f.Value = values[i];
     f.Address = start + offset;
     switch (e->Steps[i]) {
       case StepRead::Byte: f.Kind = FixKind::Byte; ++offset; break;
       case StepRead::Word: f.Kind = FixKind::Word; offset += 2; break;
-      case StepRead::Relative:
-        f.Kind = FixKind::Relative;
-        ++offset;
-        f.Base = start + offset;
-        break;
+      case StepRead::Relative: f.Kind = FixKind::Relative; ++offset; break;
       case StepRead::SpecialPage: f.Kind = FixKind::SpecialPage; ++offset; break;
       case StepRead::BitNumber:
         f.Kind = FixKind::Bit;
@@ -112,17 +127,6 @@ void AssembleInstruction(Assembly& a, const SourceLine& line) {
         f.Entry = e;
         break;
     }
-  }
-  // The opcode, the first of the shape until a bit number chooses; then room for the operands.
-  int16_t opcode = e->Opcodes[0];
-  for (size_t b = 1; opcode < 0 && b < e->Opcodes.size(); ++b) opcode = e->Opcodes[b];
-  a.Emit(static_cast<uint8_t>(opcode));
-  while (a.Location < start + e->Length) a.Emit(0);
-  for (size_t i = 0; i < e->StepCount; ++i) {
-    if (const std::optional<int64_t> v = Evaluate(fixes[i].Value, a.Names)) {
-      Place(a, fixes[i], *v);
-    } else {
-      a.Fixups.push_back(fixes[i]);
-    }
+    PlaceOrWait(a, f);
   }
 }

@@ -1,7 +1,7 @@
 // The memory the source fills, byte by byte.
 #include "assembler/assembly.h"
 
-void Assembly::Emit(uint8_t byte) {
+void Assembly::EmitFault(uint8_t byte) {
   if (Location >= MemorySize) {
     if (Errors.empty() || Errors.back().Line != Line) Error("the code runs past the top of memory, 16'FFFF");
     ++Location;
@@ -24,4 +24,11 @@ bool Assembly::Read(std::string_view text, Expr& e) {
   if (ReadExpr(text, Base, Names, e, error)) return true;
   Error(error);
   return false;
+}
+
+void Assembly::Reserve(size_t sourceSize) {
+  // A line of a source is at least a few bytes long, and names or leaves waiting at most a few
+  // values; what is reserved and not used is never touched.
+  Names.Reserve(sourceSize / 4 + 16);
+  Pending.Reserve(sourceSize / 4 + 16);
 }

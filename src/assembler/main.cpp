@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,17 +35,20 @@ bool SameFile(const fs::path& a, const fs::path& b) {
   return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
 }
 
-// The whole source in one read.
-bool ReadSource(const std::string& path, std::string& text) {
+// Assembles the source file; false when it cannot be read.
+bool AssembleSource(Assembly& a, const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  const bool good = std::ferror(f) == 0;
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(path, ec);
+  const bool good = AssembleFile(a, f, ec ? 0 : static_cast<size_t>(size));
   std::fclose(f);
   return good;
 }
+
+// A text to a standard stream as it is, NULs and all (C stdio: the C++ stream library would
+// cost its start-up in every run).
+void Put(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 std::string Hex4(uint32_t value) {
   char text[8];
@@ -57,11 +60,11 @@ std::string Hex4(uint32_t value) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::cout << Usage;
+    Put(stdout, Usage);
     return 0;
   }
   if (args.size() == 1 && args[0] == "--version") {
-    std::cout << "quendorax-asm " << QUENDORAX_VERSION << "\n";
+    Put(stdout, std::string("quendorax-asm ") + QUENDORAX_VERSION + "\n");
     return 0;
   }
   std::string source;
@@ -72,49 +75,49 @@ int main(int argc, char** argv) {
     } else if (source.empty() && !args[i].empty() && args[i] != "-o") {
       source = args[i];
     } else {
-      std::cerr << Usage;
+      Put(stderr, Usage);
       return StatusUsage;
     }
   }
   if (source.empty()) {
-    std::cerr << Usage;
+    Put(stderr, Usage);
     return StatusUsage;
   }
   if (image.empty()) image = ImageNameOf(source).string();
   if (SameFile(source, image)) {
-    std::cerr << "quendorax-asm: the image " << image << " would overwrite the source; name another with -o\n";
+    Put(stderr, "quendorax-asm: the image " + image + " would overwrite the source; name another with -o\n");
     return StatusUsage;
   }
 
-  std::string text;
-  if (!ReadSource(source, text)) {
-    std::cerr << "quendorax-asm: cannot read " << source << "\n";
+  auto assembly = std::make_unique<Assembly>();
+  Assembly& a = *assembly;
+  if (!AssembleSource(a, source)) {
+    Put(stderr, "quendorax-asm: cannot read " + source + "\n");
     return StatusUsage;
   }
-
-  Assembly a;
-  AssembleText(a, text);
   if (!a.Errors.empty()) {
     std::stable_sort(a.Errors.begin(), a.Errors.end(),
                      [](const AsmMessage& x, const AsmMessage& y) { return x.Line < y.Line; });
     for (size_t i = 0; i < a.Errors.size() && i < MostMessages; ++i) {
-      std::cerr << source << ":" << a.Errors[i].Line << ": " << a.Errors[i].Text << "\n";
+      Put(stderr, source + ":" + std::to_string(a.Errors[i].Line) + ": " + a.Errors[i].Text + "\n");
     }
-    if (a.Errors.size() > MostMessages) std::cerr << "... and " << a.Errors.size() - MostMessages << " more\n";
-    std::cerr << "quendorax-asm: " << a.Errors.size() << (a.Errors.size() == 1 ? " fault" : " faults")
-              << ", no image written\n";
+    if (a.Errors.size() > MostMessages) {
+      Put(stderr, "... and " + std::to_string(a.Errors.size() - MostMessages) + " more\n");
+    }
+    Put(stderr, "quendorax-asm: " + std::to_string(a.Errors.size()) + (a.Errors.size() == 1 ? " fault" : " faults") +
+                    ", no image written\n");
     return StatusFaults;
   }
   std::string error;
   if (!WriteImageFile(a, image, error)) {
-    std::cerr << "quendorax-asm: " << error << "\n";
+    Put(stderr, "quendorax-asm: " + error + "\n");
     return StatusUsage;
   }
   if (a.Low >= a.High) {
-    std::cout << image << ": no bytes (an empty image)\n";
+    Put(stdout, image + ": no bytes (an empty image)\n");
   } else {
     const uint32_t size = a.High - a.Low;
-    std::cout << image << ": " << Hex4(a.Low) << " to " << Hex4(a.High - 1) << ", " << size << " bytes\n";
+    Put(stdout, image + ": " + Hex4(a.Low) + " to " + Hex4(a.High - 1) + ", " + std::to_string(size) + " bytes\n");
   }
   return 0;
 }

@@ -1,7 +1,6 @@
 // The inverted instruction tables.
 #include "assembler/opcodemap.h"
 
-#include "assembler/operandshape.h"
 #include "decode/names.h"
 #include "decode/operandformats.h"
 
@@ -21,50 +20,77 @@ void AppendField(std::string& text, Field f) {
     text += pieces.Text[static_cast<size_t>(i) + 1];
   }
 }
-}  // namespace
 
-void InstructionKey(std::string_view mnemonic, std::string_view condition, std::string_view shape, std::string& key) {
-  key.clear();
-  for (char c : mnemonic) key += Upper(c);
-  if (!condition.empty()) {
-    key += ',';
-    for (char c : condition) key += Upper(c);
-  }
-  key += '\t';
-  key += shape;
-}
-
-std::string KeyOf(Variant v, uint8_t opcode) {
+// The key of an opcode, in the form the map keeps.
+bool OpcodeKey(Variant v, uint8_t opcode, ShapeKey& key) {
   const OpcodeForm& form = FormOf(v, opcode);
-  if (form.FlowKind == Flow::DataByte) return {};
+  if (form.FlowKind == Flow::DataByte) return false;
   std::string operand;
   AppendField(operand, form.Source);
   if (form.Dest.Form != FieldForm::None) {
     operand += ',';
     AppendField(operand, form.Dest);
   }
-  OperandShape shape;
-  ShapeOf(operand, shape);
-  std::string key;
-  InstructionKey(OperationName(form.Operation), form.Condition >= 0 ? RegisterText(form.Condition) : "", shape.Shape,
-                 key);
-  return key;
+  InstructionKey(OperationName(form.Operation), form.Condition >= 0 ? RegisterText(form.Condition) : "", key);
+  OperandShape values;
+  ShapeOf(operand, key, values);
+  return true;
+}
+}  // namespace
+
+void InstructionKey(std::string_view mnemonic, std::string_view condition, ShapeKey& key) {
+  KeyPiece piece;
+  for (char c : mnemonic) piece.Add(Upper(c));
+  if (!condition.empty()) {
+    piece.Add(',');
+    for (char c : condition) piece.Add(Upper(c));
+  }
+  piece.Add('\t');
+  key.Clear();
+  piece.AppendTo(key);
+}
+
+std::string KeyOf(Variant v, uint8_t opcode) {
+  ShapeKey key;
+  return OpcodeKey(v, opcode, key) ? std::string(key.Text()) : std::string();
+}
+
+const ShapeEntry* OpcodeMap::Find(std::string_view text) const {
+  ShapeKey key;
+  key.Append(text.data(), text.size());
+  return key.TooLong() ? nullptr : Find(key);
 }
 
 OpcodeMap::OpcodeMap(std::initializer_list<Variant> variants) {
+  entries_.reserve(256);
   const bool both = variants.size() > 1;
   for (Variant v : variants) Add(v, !both ? 0 : v == Variant::Melps740MulDiv ? 1 : -1);
 }
 
+ShapeEntry& OpcodeMap::Insert(const ShapeKey& key, bool& fresh) {
+  size_t s = SlotOf(key);
+  for (; slots_[s] != 0; s = (s + 1) & (Slots - 1)) {
+    Keyed& k = entries_[slots_[s] - 1u];
+    if (k.Key == key) {
+      fresh = false;
+      return k.Entry;
+    }
+  }
+  entries_.push_back({key, {}});
+  slots_[s] = static_cast<uint16_t>(entries_.size());
+  fresh = true;
+  return entries_.back().Entry;
+}
+
 void OpcodeMap::Add(Variant v, int8_t mulDiv) {
+  ShapeKey key;
   for (int op = 0; op < 256; ++op) {
-    const std::string key = KeyOf(v, static_cast<uint8_t>(op));
-    if (key.empty()) continue;
+    if (!OpcodeKey(v, static_cast<uint8_t>(op), key)) continue;
     const OpcodeForm& form = FormOf(v, static_cast<uint8_t>(op));
     const OpcodeEntry& entry = EntryOf(v, static_cast<uint8_t>(op));
     const size_t bit = form.Bit >= 0 ? static_cast<size_t>(form.Bit) : 0;
-    auto [it, fresh] = map_.try_emplace(key);
-    ShapeEntry& e = it->second;
+    bool fresh = false;
+    ShapeEntry& e = Insert(key, fresh);
     if (fresh) {
       e.HasBit = form.Bit >= 0;
       e.Length = form.Length;
@@ -75,8 +101,8 @@ void OpcodeMap::Add(Variant v, int8_t mulDiv) {
       e.MulDiv = 0;  // the same instruction in both MELPS740 tables
       continue;
     }
-    if (e.Opcodes[bit] >= 0 || e.HasBit != (form.Bit >= 0)) {
-      ambiguous_.push_back(key);
+    if (e.Opcodes[bit] >= 0 || e.HasBit != (form.Bit >= 0) || key.TooLong()) {
+      ambiguous_.emplace_back(key.Text());
       continue;
     }
     e.Opcodes[bit] = static_cast<int16_t>(op);
@@ -84,14 +110,22 @@ void OpcodeMap::Add(Variant v, int8_t mulDiv) {
 }
 
 const OpcodeMap* MapOfProcSet(std::string_view name) {
-  static const OpcodeMap r6502{Variant::R6502};
-  static const OpcodeMap r65c02{Variant::R65C02};
-  static const OpcodeMap r65sc02{Variant::R65SC02};
-  static const OpcodeMap melps{Variant::Melps740MulDiv, Variant::Melps740};
-  if (name == "R6502") return &r6502;
-  if (name == "R65C02") return &r65c02;
-  if (name == "R65SC02") return &r65sc02;
-  if (name == "MELPS740") return &melps;
+  if (name == "R6502") {
+    static const OpcodeMap map{Variant::R6502};
+    return &map;
+  }
+  if (name == "R65C02") {
+    static const OpcodeMap map{Variant::R65C02};
+    return &map;
+  }
+  if (name == "R65SC02") {
+    static const OpcodeMap map{Variant::R65SC02};
+    return &map;
+  }
+  if (name == "MELPS740") {
+    static const OpcodeMap map{Variant::Melps740MulDiv, Variant::Melps740};
+    return &map;
+  }
   return nullptr;
 }
 

@@ -8,9 +8,9 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "assembler/operandshape.h"
 #include "decode/instruction.h"
 #include "decode/opcodetable.h"
 
@@ -29,30 +29,44 @@ class OpcodeMap {
   // The variants' tables in one map; a shape that two opcodes share is noted as ambiguous.
   explicit OpcodeMap(std::initializer_list<Variant> variants);
 
-  const ShapeEntry* Find(const std::string& key) const {
-    const auto found = map_.find(key);
-    return found == map_.end() ? nullptr : &found->second;
+  const ShapeEntry* Find(const ShapeKey& key) const {
+    for (size_t s = SlotOf(key);; s = (s + 1) & (Slots - 1)) {
+      if (slots_[s] == 0) return nullptr;
+      const Keyed& k = entries_[slots_[s] - 1u];
+      if (k.Key == key) return &k.Entry;
+    }
   }
+  const ShapeEntry* Find(std::string_view key) const;
   // Keys that stand for two opcodes (the tests prove there are none).
   const std::vector<std::string>& Ambiguous() const { return ambiguous_; }
-  const std::unordered_map<std::string, ShapeEntry>& Entries() const { return map_; }
 
  private:
+  // Open addressing over a table a few times larger than the largest variant's 231 shapes.
+  static constexpr size_t Slots = 1024;
+  struct Keyed {
+    ShapeKey Key;
+    ShapeEntry Entry;
+  };
+  static size_t SlotOf(const ShapeKey& key) { return static_cast<size_t>(key.Hash() >> 54); }
   void Add(Variant v, int8_t mulDiv);
-  std::unordered_map<std::string, ShapeEntry> map_;
+  ShapeEntry& Insert(const ShapeKey& key, bool& fresh);
+
+  std::vector<Keyed> entries_;
+  std::array<uint16_t, Slots> slots_{};  // an entry's number + 1, or 0
   std::vector<std::string> ambiguous_;
 };
 
 // The key of an instruction: the operation in upper case, a comma and the condition when there
-// is one, a TAB and the operand's shape.
-void InstructionKey(std::string_view mnemonic, std::string_view condition, std::string_view shape, std::string& key);
+// is one, a TAB; the operand's shape follows (ShapeOf).
+void InstructionKey(std::string_view mnemonic, std::string_view condition, ShapeKey& key);
 
 // The key of an opcode, made of the text the disassembler writes for it (names in place of the
 // values). Empty for an opcode that the variant takes as a data byte.
 std::string KeyOf(Variant v, uint8_t opcode);
 
 // The map for an instruction set as .PROCSET names it (R6502, R65C02, R65SC02, MELPS740: the
-// MELPS740 with and without MUL and DIV in one map), or nullptr for another name.
+// MELPS740 with and without MUL and DIV in one map), or nullptr for another name. A map is
+// made the first time it is asked for.
 const OpcodeMap* MapOfProcSet(std::string_view name);
 
 // True when some instruction set knows the operation.

@@ -1,22 +1,102 @@
 // Numbers, names and sums of them.
 #include "assembler/values.h"
 
+#include <cstring>
+#include <functional>
+
+#include "assembler/chars.h"
+
+namespace {
+uint64_t Load32(const char* p) {
+  uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+
+// A name of up to 8 characters as one word, its first character in the low byte; from 4
+// characters on in two loads of 4 that may overlap.
+uint64_t ShortKey(std::string_view text) {
+  const size_t n = text.size();
+  if (n >= 4) return Load32(text.data()) | Load32(text.data() + n - 4) << (8 * (n - 4));
+  uint64_t key = 0;
+  for (size_t i = 0; i < n; ++i) key |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+  return key;
+}
+
+uint64_t Mix(uint64_t key) { return key * 0x9E3779B97F4A7C15u; }
+}  // namespace
+
+void NameTable::Reserve(size_t names) {
+  entries_.reserve(names);
+  lines_.reserve(names);
+}
+
 int NameTable::Intern(std::string_view text) {
-  auto found = ids_.find(text);
-  if (found != ids_.end()) return found->second;
-  const int id = static_cast<int>(names_.size());
-  names_.push_back({std::string(text), 0, false, 0});
-  ids_.emplace(std::string(text), id);
-  return id;
+  if (slots_.empty()) Grow();
+  const uint64_t key = text.size() <= 8 ? ShortKey(text) : LongName;
+  const uint64_t hash = key != LongName ? Mix(key) : Mix(std::hash<std::string_view>{}(text));
+  const size_t mask = slots_.size() - 1;
+  size_t s = Slot(hash);
+  for (; slots_[s] != 0; s = (s + 1) & mask) {
+    const uint32_t id = slots_[s] - 1;
+    if (Holds(entries_[id], key, text)) return static_cast<int>(id);
+  }
+  const uint32_t id = static_cast<uint32_t>(entries_.size());
+  if (key == LongName) {
+    entries_.push_back({LongName | long_.size(), 0});
+    long_.emplace_back(text);
+  } else {
+    entries_.push_back({key, 0});
+  }
+  lines_.push_back(0);
+  slots_[s] = id + 1;
+  // Kept at most three quarters full, so a search ends soon.
+  if (entries_.size() * 4 > slots_.size() * 3) Grow();
+  return static_cast<int>(id);
+}
+
+void NameTable::Grow() {
+  const size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
+  shift_ = 64;
+  for (size_t s = size; s > 1; s >>= 1) --shift_;
+  slots_.assign(size, 0);
+  const size_t mask = size - 1;
+  for (uint32_t id = 0; id < entries_.size(); ++id) {
+    const uint64_t key = entries_[id].Key;
+    const uint64_t hash = (key & LongName) == 0 ? Mix(key) : Mix(std::hash<std::string_view>{}(long_[key & ~LongName]));
+    size_t s = Slot(hash);
+    while (slots_[s] != 0) s = (s + 1) & mask;
+    slots_[s] = id + 1;
+  }
+}
+
+void NameTable::Define(int id, int64_t value, int line) {
+  entries_[static_cast<size_t>(id)].Value = value;
+  lines_[static_cast<size_t>(id)] = static_cast<uint32_t>(line);
+}
+
+std::string NameTable::Text(int id) const {
+  const uint64_t key = entries_[static_cast<size_t>(id)].Key;
+  if ((key & LongName) != 0) return long_[key & ~LongName];
+  std::string text;
+  for (uint64_t k = key; k != 0; k >>= 8) text += static_cast<char>(k & 0xFF);
+  return text;
 }
 
 namespace {
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-  return 99;
-}
+// The value of a digit of any base up to 36, or 99 for a character that is none.
+constexpr std::array<uint8_t, 256> DigitValues = [] {
+  std::array<uint8_t, 256> values{};
+  for (int c = 0; c < 256; ++c) {
+    values[static_cast<size_t>(c)] = c >= '0' && c <= '9'   ? static_cast<uint8_t>(c - '0')
+                                     : c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c - 'A' + 10)
+                                     : c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 10)
+                                                            : 99;
+  }
+  return values;
+}();
+
+int DigitValue(char c) { return DigitValues[static_cast<unsigned char>(c)]; }
 
 // Digits of a base; nullopt when one does not belong to it or the value grows too large.
 std::optional<int64_t> DigitsIn(std::string_view digits, int base) {
@@ -63,7 +143,7 @@ std::optional<int64_t> ReadNumber(std::string_view text, size_t& pos, int defaul
 }
 
 bool ReadExpr(std::string_view text, int defaultBase, NameTable& names, Expr& out, std::string& error) {
-  out.Count = 0;
+  out = Expr{};
   size_t pos = 0;
   bool minus = false;
   while (true) {
@@ -71,21 +151,20 @@ bool ReadExpr(std::string_view text, int defaultBase, NameTable& names, Expr& ou
       error = text.empty() ? "a value is missing" : "a value is missing after " + std::string(text);
       return false;
     }
-    if (out.Count == Expr::MaxTerms) {
+    if (out.Terms == Expr::MaxTerms) {
       error = "too many terms in " + std::string(text);
       return false;
     }
-    Term& t = out.Terms[out.Count++];
-    t.Minus = minus;
-    if (IsDigit(text[pos])) {
+    ++out.Terms;
+    if (chars::Is(text[pos], chars::Digit)) {
       const std::optional<int64_t> n = ReadNumber(text, pos, defaultBase, error);
       if (!n) return false;
-      t.Number = *n;
-      t.Name = -1;
-    } else if (IsNameStart(text[pos])) {
+      out.Number += minus ? -*n : *n;
+    } else if (chars::Is(text[pos], chars::NameStart)) {
       const size_t start = pos;
-      while (pos < text.size() && IsNameChar(text[pos])) ++pos;
-      t.Name = names.Intern(text.substr(start, pos - start));
+      while (pos < text.size() && chars::Is(text[pos], chars::NameChar)) ++pos;
+      if (minus) out.Minus |= static_cast<uint8_t>(1u << out.NameCount);
+      out.Names[out.NameCount++] = names.Intern(text.substr(start, pos - start));
     } else {
       error = "unexpected " + std::string(text.substr(pos)) + " in a value";
       return false;
@@ -101,18 +180,14 @@ bool ReadExpr(std::string_view text, int defaultBase, NameTable& names, Expr& ou
 }
 
 std::optional<int64_t> Evaluate(const Expr& e, const NameTable& names, int* undefined) {
-  int64_t value = 0;
-  for (size_t i = 0; i < e.Count; ++i) {
-    const Term& t = e.Terms[i];
-    int64_t v = t.Number;
-    if (t.Name >= 0) {
-      if (!names[t.Name].Defined) {
-        if (undefined != nullptr) *undefined = t.Name;
-        return std::nullopt;
-      }
-      v = names[t.Name].Value;
+  int64_t value = e.Number;
+  for (size_t i = 0; i < e.NameCount; ++i) {
+    const int id = e.Names[i];
+    if (!names.Defined(id)) {
+      if (undefined != nullptr) *undefined = id;
+      return std::nullopt;
     }
-    value += t.Minus ? -v : v;
+    value += (e.Minus >> i & 1) != 0 ? -names.Value(id) : names.Value(id);
   }
   return value;
 }

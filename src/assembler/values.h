@@ -6,45 +6,53 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
-// One name of the source and what it stands for.
-struct AsmName {
-  std::string Text;
-  int64_t Value = 0;
-  bool Defined = false;
-  int Line = 0;  // where it was defined
-};
-
-// The names of a source, each with a number of its own.
+// The names of a source, each with a number of its own, found by hashing. A name of up to 8
+// characters is kept in the word that is its key (no copy elsewhere); a longer one apart.
 class NameTable {
  public:
+  // Room for about this many names without moving them.
+  void Reserve(size_t names);
   int Intern(std::string_view text);
-  AsmName& operator[](int id) { return names_[static_cast<size_t>(id)]; }
-  const AsmName& operator[](int id) const { return names_[static_cast<size_t>(id)]; }
-  size_t size() const { return names_.size(); }
+  size_t size() const { return entries_.size(); }
+
+  bool Defined(int id) const { return lines_[static_cast<size_t>(id)] != 0; }
+  int64_t Value(int id) const { return entries_[static_cast<size_t>(id)].Value; }
+  int Line(int id) const { return static_cast<int>(lines_[static_cast<size_t>(id)]); }  // 0: not defined
+  void Define(int id, int64_t value, int line);
+  std::string Text(int id) const;
 
  private:
-  // Found by a view of the text, without making a string of it.
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  struct Entry {
+    uint64_t Key = 0;  // the text, or LongName and the index into long_
+    int64_t Value = 0;
   };
-  std::vector<AsmName> names_;
-  std::unordered_map<std::string, int, Hash, std::equal_to<>> ids_;
+  static constexpr uint64_t LongName = uint64_t{1} << 63;  // name characters are below 16'80
+  void Grow();
+  size_t Slot(uint64_t hash) const { return static_cast<size_t>(hash >> shift_); }
+  bool Holds(const Entry& e, uint64_t key, std::string_view text) const {
+    return key != LongName ? e.Key == key : (e.Key & LongName) != 0 && long_[e.Key & ~LongName] == text;
+  }
+
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> lines_;   // where each was defined, from 1; 0 while it is not
+  std::vector<uint32_t> slots_;   // an entry's number + 1, or 0 for a free slot
+  int shift_ = 64;                // 64 - log2 of the slots
+  std::vector<std::string> long_;
 };
 
-// A sum of numbers and names, each added or subtracted.
-struct Term {
-  int64_t Number = 0;
-  int Name = -1;  // a name's number, or -1 for a plain number
-  bool Minus = false;
-};
+// A sum of numbers and names, each added or subtracted: the numbers are summed as they are
+// read, the names kept in order.
 struct Expr {
   static constexpr size_t MaxTerms = 4;
-  std::array<Term, MaxTerms> Terms{};
-  uint8_t Count = 0;
+  int64_t Number = 0;
+  std::array<int32_t, MaxTerms> Names{};
+  uint8_t NameCount = 0;
+  uint8_t Minus = 0;  // bit i: Names[i] is subtracted
+  uint8_t Terms = 0;
+  // One name, added, and nothing else.
+  bool IsLoneName() const { return Number == 0 && NameCount == 1 && Minus == 0; }
 };
 
 constexpr bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
