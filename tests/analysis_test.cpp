@@ -5,49 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis.h"
+#include "analysis_support.h"
 #include "dialog/dialog.h"
 
 namespace {
-using Bytes = std::vector<uint8_t>;
-
-ImageView Image(uint32_t start, Bytes bytes, Variant cpu = Variant::R6502) {
-  ImageView image;
-  image.Cpu = cpu;
-  image.Start = start;
-  image.Bytes = std::move(bytes);
-  return image;
-}
-
-std::vector<EntryPoint> Entries(std::initializer_list<uint16_t> addresses) {
-  std::vector<EntryPoint> entries;
-  for (uint16_t a : addresses) entries.push_back({a, "", false});
-  return entries;
-}
-
-// The image as one letter per byte: I for the first byte of an instruction, i for the others
-// of it, . for data.
-std::string Shape(const ImageView& image, const AnalysisResult& r) {
-  std::string shape;
-  for (size_t at = 0; at < image.Bytes.size();) {
-    const uint8_t length = r.InstructionAt[at];
-    if (length == 0) {
-      shape += '.';
-      ++at;
-      continue;
-    }
-    shape += 'I';
-    shape.append(length - 1u, 'i');
-    at += length;
-  }
-  return shape;
-}
-
-std::string Analysed(const ImageView& image, const std::vector<EntryPoint>& entries) {
-  const AnalysisResult r = Analyse(image, entries);
-  EXPECT_EQ(r.ProgramBytes + r.DataBytes, image.Bytes.size());
-  return Shape(image, r);
-}
+using namespace analysis_test;
 
 struct FlowCase {
   const char* name;
@@ -142,25 +104,13 @@ TEST(AnalysisTest, IndirectJumpThroughAPointerInTheImage) {
   EXPECT_TRUE(r.Unresolved.empty());
 }
 
-// A dispatcher at 1000 reads a table of three handlers with an index in X, then the handlers.
-// Each handler: LDA #n; STA 16'10; RTS (five bytes), at 1040, 1045, 104A.
-Bytes Handlers() {
-  Bytes h;
-  for (uint8_t n = 1; n <= 3; ++n) h.insert(h.end(), {0xA9, n, 0x85, 0x10, 0x60});
-  return h;
-}
-
-Bytes At(Bytes image, size_t offset, const Bytes& part) {
-  if (image.size() < offset + part.size()) image.resize(offset + part.size(), 0x02);
-  std::copy(part.begin(), part.end(), image.begin() + static_cast<std::ptrdiff_t>(offset));
-  return image;
-}
-
+// A dispatcher at 1000 reads a table of three handlers with an index in X, then the handlers
+// at 1040, 1045, 104A.
 TEST(AnalysisTest, InterleavedWordTableFromIndexedLoads) {
   // 1000 LDA 1030,X; STA 10; LDA 1031,X; STA 11; JMP (0010); table at 1030.
   Bytes image = At({}, 0, {0xBD, 0x30, 0x10, 0x85, 0x10, 0xBD, 0x31, 0x10, 0x85, 0x11, 0x6C, 0x10, 0x00});
   image = At(image, 0x30, {0x40, 0x10, 0x45, 0x10, 0x4A, 0x10});
-  image = At(image, 0x40, Handlers());
+  image = At(image, 0x40, Handlers(3));
   const ImageView view = Image(0x1000, image);
   const std::string shape = Analysed(view, Entries({0x1000}));
   EXPECT_EQ(shape.substr(0x40), "IiIiIIiIiIIiIiI");
@@ -173,7 +123,7 @@ TEST(AnalysisTest, SplitPushAndReturnTableFromIndexedLoads) {
   Bytes image = At({}, 0, {0xBD, 0x38, 0x10, 0x48, 0xBD, 0x30, 0x10, 0x48, 0x60});
   image = At(image, 0x30, {0x3F, 0x44, 0x49});
   image = At(image, 0x38, {0x10, 0x10, 0x10});
-  image = At(image, 0x40, Handlers());
+  image = At(image, 0x40, Handlers(3));
   const std::string shape = Analysed(Image(0x1000, image), Entries({0x1000}));
   EXPECT_EQ(shape.substr(0x40), "IiIiIIiIiIIiIiI");
   EXPECT_EQ(shape.substr(0x30, 3) + shape.substr(0x38, 3), "......");
@@ -192,7 +142,7 @@ TEST(AnalysisTest, WordRunPointingAtKnownCodeLeadsToTheRest) {
   // Code at 1000 calls two handlers; a run of three words after it names them and a third.
   Bytes image = At({}, 0, {0x20, 0x40, 0x10, 0x20, 0x45, 0x10, 0x60});
   image = At(image, 0x20, {0x40, 0x10, 0x45, 0x10, 0x4A, 0x10});
-  image = At(image, 0x40, Handlers());
+  image = At(image, 0x40, Handlers(3));
   const std::string shape = Analysed(Image(0x1000, image), Entries({0x1000}));
   EXPECT_EQ(shape.substr(0x4A), "IiIiI");
   EXPECT_EQ(shape.substr(0x20, 6), "......");

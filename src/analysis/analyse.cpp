@@ -9,12 +9,11 @@ constexpr int MostRounds = 8;
 bool IsMelps(Variant cpu) { return cpu == Variant::Melps740 || cpu == Variant::Melps740MulDiv; }
 }  // namespace
 
-bool Analyser::AcceptTarget(uint32_t target) {
+bool Analyser::AcceptTarget(uint32_t target, int leastInstructions, bool jumpedTo) {
   if (!Image.Holds(target)) return false;
   if (Map.IsStart(target)) return true;
-  if (Map.CoverAt(target) != CodeMap::Free || Map.IsTable(target)) return false;
-  // Three clean instructions, or fewer that lead into known code; on the 740 always the latter.
-  const TrialRules rules{3, Strict, 0, true};
+  if (Map.IsTable(target)) return false;
+  const TrialRules rules{leastInstructions, Strict && !jumpedTo, 0, true};
   return Trace.Trial({target}, rules) == TrialOutcome::Kept;
 }
 
@@ -46,9 +45,9 @@ AnalysisResult Analyse(const ImageView& image, const std::vector<EntryPoint>& en
     FollowImmediatePointers(analyser);
     ResolveIndirectJumps(analyser);
     FindLoadTables(analyser);
-    FindWordTables(analyser);
     TraceGaps(analyser);
-    if (map.Instructions() == before) break;
+    // Runs of words in data prove the least: only when the surer steps find nothing more.
+    if (map.Instructions() == before && !FindWordTables(analyser)) break;
   }
 
   result.InstructionAt = LayOut(map);

@@ -5,6 +5,7 @@
 // reading leads to code; the base may lie below the table, so every index 0-255 is read and
 // holes are allowed, but the table ends where its bytes run into code or the other half.
 #include <algorithm>
+#include <optional>
 
 #include "analysis/steps.h"
 
@@ -12,21 +13,38 @@ namespace {
 constexpr uint32_t MostIndexes = 256;
 constexpr uint32_t PairDistance = 16;  // bytes between the two loads of a split table
 constexpr int HolesToEnd = 3;          // unusable entries in a row end a table
+constexpr uint32_t LongestRecord = 4;  // bytes per entry of interleaved tables
 constexpr uint8_t PushA = 0x48;
 
 struct Load {
   uint32_t At;
   uint16_t Base;
   bool ByX;
-  bool Pushed;  // a PHA follows within two instructions: the push-and-return form
+  bool Pushed;    // a PHA follows within two instructions: the push-and-return form
+  bool Dispatch;  // pushed, or stored to the pointer of an indirect jump: the words are code
+  uint32_t Limit; // the index is compared with this before the load (MostIndexes when not)
+  bool Doubled;   // the index is doubled (ASL A) between that compare and the load
 };
 
 struct Reading {
   uint32_t Low;
   uint32_t High;
   uint32_t Stride;
-  uint32_t Bias;  // 1 for push-and-return words
+  uint32_t Bias;     // 1 for push-and-return words
+  uint32_t Entries;  // at most this many
 };
+
+// What the code around a pair of loads shows about their table.
+struct Evidence {
+  bool Pushed = false;
+  bool Dispatch = false;
+  uint32_t Limit = MostIndexes;
+  bool Doubled = false;
+};
+
+Evidence EvidenceOf(const Load& p, const Load& q) {
+  return {p.Pushed || q.Pushed, p.Dispatch || q.Dispatch, std::min(p.Limit, q.Limit), p.Doubled || q.Doubled};
+}
 
 bool IsIndexedLoad(uint8_t opcode, bool& byX) {
   switch (opcode) {
@@ -36,22 +54,102 @@ bool IsIndexedLoad(uint8_t opcode, bool& byX) {
   }
 }
 
+// The address a store of A writes (STA zp or STA abs), if the instruction is one.
+std::optional<uint32_t> StoreOfA(const Analyser& a, uint32_t at) {
+  constexpr uint8_t StoreZeroPage = 0x85;
+  constexpr uint8_t StoreAbsolute = 0x8D;
+  if (a.Image.At(at) == StoreZeroPage && a.Map.LengthAt(at) == 2) return a.Image.At(at + 1);
+  if (a.Image.At(at) == StoreAbsolute && a.Map.LengthAt(at) == 3) return a.Image.WordAt(at + 1);
+  return std::nullopt;
+}
+
+// Whether the loaded byte is pushed (the push-and-return form) within two instructions.
+bool Pushed(const Analyser& a, uint32_t load) {
+  for (uint32_t next = load + 3, n = 0; n < 2 && a.Image.Holds(next) && a.Map.IsStart(next); ++n) {
+    if (a.Image.At(next) == PushA) return true;
+    next += a.Map.LengthAt(next);
+  }
+  return false;
+}
+
+// Whether the code after the load stores it into a pointer and soon jumps through that
+// pointer (directly, or through a call or jump to a JMP (ptr)): then the table holds code
+// addresses. A pointer that is only read through holds data addresses.
+bool JumpsThrough(const Analyser& a, uint32_t load) {
+  constexpr int Steps = 10;
+  uint32_t stored[Steps];
+  int stores = 0;
+  uint32_t pc = load + 3;
+  for (int n = 0; n < Steps && a.Image.Holds(pc) && a.Map.IsStart(pc); ++n) {
+    if (const std::optional<uint32_t> dest = StoreOfA(a, pc)) stored[stores++] = *dest & 0xFFFF;
+    const Step step = a.Trace.StepAt(pc);
+    switch (step.Kind) {
+      case Flow::JumpIndirect: {
+        const Instruction ins = a.Trace.At(pc);
+        if (ins.RefCount == 0) return false;
+        const uint32_t pointer = ins.Refs[0].Value & 0xFFFF;
+        for (int i = 0; i < stores; ++i) {
+          if (stored[i] == pointer || stored[i] == ((pointer + 1) & 0xFFFF)) return true;
+        }
+        return false;
+      }
+      case Flow::Jump:
+      case Flow::Call: pc = step.Target; break;
+      case Flow::Return:
+      case Flow::DataByte: return false;
+      default: pc += step.Length; break;
+    }
+  }
+  return false;
+}
+
+// The instruction that runs right before the one at address, when it falls through to it.
+std::optional<uint32_t> PreviousInstruction(const Analyser& a, uint32_t at) {
+  for (uint32_t back = 1; back <= 3 && at >= a.Image.Start + back; ++back) {
+    const uint32_t before = at - back;
+    if (a.Map.LengthAt(before) == back && !EndsFlow(a.Trace.StepAt(before).Kind)) return before;
+  }
+  return std::nullopt;
+}
+
+// A bounds check shortly before the load (CMP, CPX or CPY with a constant, then BCS or BCC)
+// limits the index: the table has no more entries than that.
+void FindLimit(const Analyser& a, Load& load) {
+  constexpr int Steps = 6;
+  constexpr uint8_t ShiftA = 0x0A;
+  std::optional<uint32_t> at = PreviousInstruction(a, load.At);
+  for (int n = 0; n < Steps && at; ++n, at = PreviousInstruction(a, *at)) {
+    const uint8_t opcode = a.Image.At(*at);
+    load.Doubled = load.Doubled || opcode == ShiftA;
+    if (opcode != 0xB0 && opcode != 0x90) continue;
+    const std::optional<uint32_t> compare = PreviousInstruction(a, *at);
+    if (!compare) return;
+    const uint8_t c = a.Image.At(*compare);
+    if ((c == 0xC9 || c == 0xE0 || c == 0xC0) && a.Map.LengthAt(*compare) == 2) load.Limit = a.Image.At(*compare + 1);
+    return;
+  }
+}
+
 std::vector<Load> IndexedLoads(const Analyser& a) {
   std::vector<Load> loads;
   for (uint32_t at = a.Image.Start; at < a.Image.End(); ++at) {
     bool byX = false;
     if (a.Map.LengthAt(at) != 3 || !IsIndexedLoad(a.Image.At(at), byX)) continue;
-    bool pushed = false;
-    for (uint32_t next = at + 3, n = 0; n < 2 && a.Image.Holds(next) && a.Map.IsStart(next); ++n) {
-      pushed = pushed || a.Image.At(next) == PushA;
-      next += a.Map.LengthAt(next);
-    }
-    loads.push_back({at, a.Image.WordAt(at + 1), byX, pushed});
+    const bool pushed = Pushed(a, at);
+    Load load{at, a.Image.WordAt(at + 1), byX, pushed, pushed || JumpsThrough(a, at), MostIndexes, false};
+    FindLimit(a, load);
+    loads.push_back(load);
   }
   return loads;
 }
 
 enum class Entry : uint8_t { Known, Likely, Unusable };
+
+// The score of a reading and its last index.
+struct Extent {
+  int Score = 0;
+  uint32_t Last = 0;
+};
 
 // The targets of a reading, one per index, and where they stop.
 class TableWalk {
@@ -80,26 +178,17 @@ class TableWalk {
   Entry Classify(uint32_t target) const {
     if (!a_.Image.Holds(target) || a_.Map.IsTable(target)) return Entry::Unusable;
     if (a_.Map.IsStart(target)) return Entry::Known;
-    if (a_.Map.CoverAt(target) != CodeMap::Free) return Entry::Unusable;
-    // A few instructions decode cleanly from it.
-    uint32_t pc = target;
-    for (int n = 0; n < 3; ++n) {
-      if (a_.Map.IsStart(pc)) break;
-      const std::optional<Step> ins = a_.Trace.Check(pc, false);
-      if (!ins) return Entry::Unusable;
-      if (EndsFlow(ins->Kind)) break;
-      pc += ins->Length;
-      if (!a_.Image.Holds(pc)) return Entry::Unusable;
-    }
-    return Entry::Likely;
+    return a_.Trace.LooksLikeCode(target) ? Entry::Likely : Entry::Unusable;
   }
 
   // How well the reading leads to code: known starts count most, unusable entries against.
-  int Score() const {
+  // The table ends where the sum is highest: after that the entries stop leading to code.
+  Extent Score() const {
+    Extent best;
     int score = 0;
     int holes = 0;
     bool started = false;
-    for (uint32_t i = 0; i < MostIndexes; ++i) {
+    for (uint32_t i = 0; i < r_.Entries; ++i) {
       uint32_t target = 0;
       bool before = false;
       if (!TargetOf(i, target, before)) {
@@ -111,13 +200,13 @@ class TableWalk {
         if (started && ++holes >= HolesToEnd) break;
         continue;
       }
-      // Holes count against the reading only inside the table, not after its end.
       score -= 2 * holes;
       started = true;
       holes = 0;
       score += e == Entry::Known ? 4 : 1;
+      if (score > best.Score) best = {score, i};
     }
-    return score;
+    return best;
   }
 
  private:
@@ -126,21 +215,23 @@ class TableWalk {
   Reading r_;
 };
 
-// Traces the entries of the chosen reading and marks its bytes as a table.
-bool TakeTable(Analyser& a, const Reading& r) {
+// Traces the entries of the chosen reading up to its last index and marks its bytes as a table.
+bool TakeTable(Analyser& a, const Reading& r, uint32_t lastIndex, bool dispatch) {
   const TableWalk walk(a, r);
   int holes = 0;
   bool started = false;
   uint32_t first = 0;
   uint32_t last = 0;
-  for (uint32_t i = 0; i < MostIndexes; ++i) {
+  for (uint32_t i = 0; i <= lastIndex; ++i) {
     uint32_t target = 0;
     bool before = false;
     if (!walk.TargetOf(i, target, before)) {
       if (started || !before) break;
       continue;
     }
-    const bool usable = walk.Classify(target) != Entry::Unusable && a.AcceptTarget(target);
+    // The table as a whole has shown that it leads to code: one clean instruction will do; a
+    // table whose words the code jumps to need not lead into known code even on the 740.
+    const bool usable = walk.Classify(target) != Entry::Unusable && a.AcceptTarget(target, 1, dispatch);
     if (!usable) {
       if (started && ++holes >= HolesToEnd) break;
       continue;
@@ -158,27 +249,37 @@ bool TakeTable(Analyser& a, const Reading& r) {
   return true;
 }
 
-// The best of the readings, when it is good enough; each base pair is tried once.
-// Words that are pushed are entered by a return: they hold the address minus one.
-bool TryReadings(Analyser& a, uint32_t first, uint32_t second, uint32_t stride, bool pushed) {
-  const uint64_t key = (uint64_t{first} << 32) | (uint64_t{second} << 8) | stride;
+// The best of the readings, when it is good enough; each base pair is tried once. Split
+// tables may have either base as the low half; interleaved words may be fields of records of
+// two to four bytes (a byte and a word, say). Words that are pushed are entered by a return:
+// they hold the address minus one.
+bool TryReadings(Analyser& a, uint32_t first, uint32_t second, bool split, const Evidence& e) {
+  const uint64_t key = (uint64_t{first} << 32) | (uint64_t{second} << 8) | (split ? 1 : 0);
   if (!a.TriedTables.insert(key).second) return false;
-  const uint32_t bias = pushed ? 1 : 0;
-  std::vector<Reading> readings{{first, second, stride, bias}};
-  if (stride == 1) readings.push_back({second, first, stride, bias});
-  int best = 0;
+  const uint32_t bias = e.Pushed ? 1 : 0;
+  std::vector<Reading> readings;
+  if (split) {
+    readings = {{first, second, 1, bias, e.Limit}, {second, first, 1, bias, e.Limit}};
+  } else {
+    // A limit on an index that was not doubled counts bytes.
+    for (uint32_t stride = 2; stride <= LongestRecord; ++stride) {
+      readings.push_back({first, second, stride, bias, e.Doubled ? e.Limit : (e.Limit + stride - 1) / stride});
+    }
+  }
+  Extent best;
   const Reading* chosen = nullptr;
   for (const Reading& r : readings) {
-    const int score = TableWalk(a, r).Score();
-    if (score > best) {
-      best = score;
+    const Extent extent = TableWalk(a, r).Score();
+    if (extent.Score > best.Score) {
+      best = extent;
       chosen = &r;
     }
   }
-  // At least a few entries that look like code, or one that is known code.
+  // At least a few entries that look like code (all of a table with a limit below that), or
+  // one that is known code.
   constexpr int Enough = 3;
-  if (chosen == nullptr || best < Enough) return false;
-  return TakeTable(a, *chosen);
+  if (chosen == nullptr || best.Score < std::min(Enough, static_cast<int>(chosen->Entries))) return false;
+  return TakeTable(a, *chosen, best.Last, e.Dispatch);
 }
 }  // namespace
 
@@ -189,7 +290,7 @@ bool FindLoadTables(Analyser& a) {
   std::sort(loads.begin(), loads.end(), [](const Load& p, const Load& q) { return p.Base < q.Base; });
   for (size_t i = 0; i < loads.size(); ++i) {
     for (size_t j = i + 1; j < loads.size() && loads[j].Base <= loads[i].Base + 1; ++j) {
-      if (loads[j].Base == loads[i].Base + 1) TryReadings(a, loads[i].Base, loads[j].Base, 2, loads[i].Pushed || loads[j].Pushed);
+      if (loads[j].Base == loads[i].Base + 1) TryReadings(a, loads[i].Base, loads[j].Base, false, EvidenceOf(loads[i], loads[j]));
     }
   }
   std::sort(loads.begin(), loads.end(), [](const Load& p, const Load& q) { return p.At < q.At; });
@@ -200,7 +301,7 @@ bool FindLoadTables(Analyser& a) {
       const Load& q = loads[j];
       const int distance = static_cast<int>(q.Base) - static_cast<int>(p.Base);
       if (p.ByX != q.ByX || distance == 0 || distance == 1 || distance == -1) continue;
-      TryReadings(a, p.Base, q.Base, 1, p.Pushed || q.Pushed);
+      TryReadings(a, p.Base, q.Base, true, EvidenceOf(p, q));
     }
   }
   return a.Map.Instructions() != before;

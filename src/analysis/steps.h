@@ -19,8 +19,10 @@ struct Analyser {
   std::set<uint64_t> TriedTables;       // load tables already tried
   std::set<uint32_t> FailedGaps;        // gap starts whose trials failed
 
-  // Whether a table entry leads to code: known code does, a new target must trace cleanly.
-  bool AcceptTarget(uint32_t target);
+  // Whether a table entry leads to code: known code does, a new target must trace cleanly over
+  // enough instructions or into known code; on the 740 always the latter, unless the code is
+  // seen to jump through the table.
+  bool AcceptTarget(uint32_t target, int leastInstructions = 3, bool jumpedTo = false);
   // Marks the free bytes from..to (exclusive) as table bytes.
   void MarkTable(uint32_t from, uint32_t to);
 };

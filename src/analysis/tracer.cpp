@@ -13,8 +13,31 @@ constexpr int FillRun = 4;
 // One trial never places more than this; all trials together a few times the image.
 constexpr size_t TrialCap = 16384;
 constexpr int64_t TrialBudgetPerByte = 8;
+constexpr uint32_t NoPrevious = UINT32_MAX;
 
 bool IsBit(uint8_t opcode) { return opcode == BitAbsolute || opcode == BitZeroPage; }
+
+// A branch right after the instruction that settles its condition is always taken: CLC before
+// BCC, SEC before BCS, CLV before BVC, a load of a constant before BNE, BEQ, BPL or BMI.
+bool AlwaysTaken(const ImageView& image, uint32_t previous, uint32_t branch) {
+  if (previous == NoPrevious) return false;
+  const uint8_t before = image.At(previous);
+  switch (image.At(branch)) {
+    case 0x90: return before == 0x18;
+    case 0xB0: return before == 0x38;
+    case 0x50: return before == 0xB8;
+    default: break;
+  }
+  if (before != 0xA9 && before != 0xA2 && before != 0xA0) return false;
+  const uint8_t value = image.At(previous + 1);
+  switch (image.At(branch)) {
+    case 0xD0: return value != 0;
+    case 0xF0: return value == 0;
+    case 0x10: return value < 0x80;
+    case 0x30: return value >= 0x80;
+    default: return false;
+  }
+}
 }  // namespace
 
 bool PullsReturnAddress(const ImageView& image, uint32_t routine) {
@@ -51,7 +74,7 @@ bool Tracer::FillAt(uint32_t address) const {
   return true;
 }
 
-std::optional<Step> Tracer::Check(uint32_t address, bool sure) const {
+std::optional<Step> Tracer::Check(uint32_t address) const {
   if (!image_.Holds(address)) return std::nullopt;
   const uint8_t opcode = image_.At(address);
   const OpcodeForm& form = FormOf(image_.Cpu, opcode);
@@ -64,10 +87,10 @@ std::optional<Step> Tracer::Check(uint32_t address, bool sure) const {
   // known code: the one-byte skip. Any other overlap with known code is out of step.
   const int8_t cover = map_.CoverAt(address);
   if (cover != CodeMap::Free && cover != 0) {
-    const bool skip = sure && cover == 1 && IsBit(image_.At(address - 1)) && map_.IsStart(address - 1);
+    const bool skip = cover == 1 && IsBit(image_.At(address - 1)) && map_.IsStart(address - 1);
     if (!skip) return std::nullopt;
   }
-  const bool skips = sure && IsBit(opcode) && map_.IsStart(address + 1);
+  const bool skips = IsBit(opcode) && map_.IsStart(address + 1);
   for (uint32_t i = 1; i < form.Length && !skips; ++i) {
     const int8_t c = map_.CoverAt(address + i);
     // Inside a skipping BIT the path keeps to the BIT's operand bytes.
@@ -77,11 +100,39 @@ std::optional<Step> Tracer::Check(uint32_t address, bool sure) const {
   return StepAt(address);
 }
 
+bool Tracer::LooksLikeCode(uint32_t address) const {
+  constexpr int Instructions = 3;
+  uint32_t pc = address;
+  uint32_t previous = NoPrevious;
+  for (int n = 0; n < Instructions; ++n) {
+    if (pc != address && map_.IsStart(pc)) break;
+    const std::optional<Step> ins = Check(pc);
+    if (!ins) return false;
+    if (EndsFlow(ins->Kind) || !FallsThrough(previous, pc, *ins)) break;
+    previous = pc;
+    pc += ins->Length;
+    if (!image_.Holds(pc)) return false;
+  }
+  return true;
+}
+
+// Whether a trial goes on after a branch or a call: not after a branch that is always taken,
+// nor into fill (the branch or the call does not come back there), nor behind a call to a
+// routine that takes the data there.
+bool Tracer::FallsThrough(uint32_t previous, uint32_t at, const Step& step) const {
+  const uint32_t next = at + step.Length;
+  switch (step.Kind) {
+    case Flow::Branch: return !AlwaysTaken(image_, previous, at) && !(image_.Holds(next) && FillAt(next));
+    case Flow::Call: return !PullsReturnAddress(image_, step.Target) && !(image_.Holds(next) && FillAt(next));
+    default: return true;
+  }
+}
+
 bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<uint32_t>& later) {
   uint32_t pc = start;
   while (true) {
     if (pc != start && image_.Holds(pc) && (map_.IsStart(pc) || map_.HasFailed(pc))) return map_.IsStart(pc);
-    const std::optional<Step> ins = Check(pc, true);
+    const std::optional<Step> ins = Check(pc);
     if (!ins) return false;
     map_.Place(pc, ins->Length);
     const uint32_t next = pc + ins->Length;
@@ -166,20 +217,23 @@ TrialOutcome Tracer::Trial(const std::vector<uint32_t>& starts, const TrialRules
       continue;
     }
     uint32_t pc = start;
+    uint32_t previous = NoPrevious;
     while (true) {
       if (pc != start && image_.Holds(pc) && map_.IsStart(pc)) {
         reachedKnown = reachedKnown || known(pc);
         break;
       }
       if (image_.Holds(pc) && map_.HasFailed(pc)) return fail(TrialOutcome::Failed);
-      const std::optional<Step> ins = Check(pc, false);
+      const std::optional<Step> ins = Check(pc);
       if (!ins || ++placed > TrialCap || --budget_ < 0) return fail(TrialOutcome::Failed);
       map_.Place(pc, ins->Length);
       trialStamp_[map_.Index(pc)] = trial_;
       const uint32_t next = pc + ins->Length;
       const Flow flow = ins->Kind;
-      if (HasTarget(flow)) work.push_back(ins->Target);
-      if (EndsFlow(flow)) break;
+      // A target in fill lies in what this image does not hold (another bank or ROM).
+      if (HasTarget(flow) && !(image_.Holds(ins->Target) && FillAt(ins->Target))) work.push_back(ins->Target);
+      if (EndsFlow(flow) || !FallsThrough(previous, pc, *ins)) break;
+      previous = pc;
       pc = next;
     }
   }

@@ -49,13 +49,17 @@ class Tracer {
   Instruction At(uint32_t address) const;
   // Its length and flow, and the target only where the flow has one.
   Step StepAt(uint32_t address) const;
-  // The checks a new instruction at address must pass, without placing it; sure paths may run
-  // into the middle of a BIT instruction that skips its operand, trials may not.
-  std::optional<Step> Check(uint32_t address, bool sure) const;
+  // Whether the first few instructions from address pass the checks, up to a flow end or
+  // known code: a quick look before a trial.
+  bool LooksLikeCode(uint32_t address) const;
+  // The checks a new instruction at address must pass, without placing it; a path may run into
+  // the middle of a BIT instruction that skips its operand.
+  std::optional<Step> Check(uint32_t address) const;
 
  private:
   bool WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<uint32_t>& later);
   bool FillAt(uint32_t address) const;
+  bool FallsThrough(uint32_t previous, uint32_t at, const Step& step) const;
 
   const ImageView& image_;
   CodeMap& map_;

@@ -1,0 +1,102 @@
+// The analysis on small crafted images: what trial traces accept (the BIT skip, branches that
+// are always taken, fill, data behind a call) and how address tables are read (records, their
+// end, a limit checked before the load, tables the code jumps through on the 740).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "analysis_support.h"
+
+namespace {
+using namespace analysis_test;
+
+// 1000 LDA 1030,X; STA 10; LDA 1031,X; STA 11; JMP (0010): a table of words at 1030.
+const Bytes JumpDispatcher{0xBD, 0x30, 0x10, 0x85, 0x10, 0xBD, 0x31, 0x10, 0x85, 0x11, 0x6C, 0x10, 0x00};
+
+Bytes Words(std::initializer_list<uint16_t> words) {
+  Bytes bytes;
+  for (uint16_t w : words) bytes.insert(bytes.end(), {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)});
+  return bytes;
+}
+
+std::string Dispatched(const Bytes& dispatcher, const Bytes& table, const Bytes& handlers, uint8_t fill = 0x02,
+                       Variant cpu = Variant::R6502) {
+  Bytes image = At({}, 0, dispatcher, fill);
+  image = At(image, 0x30, table, fill);
+  image = At(image, 0x40, handlers, fill);
+  return Analysed(Image(0x1000, image, cpu), Entries({0x1000}));
+}
+
+TEST(TrialTest, TableEntriesIntoTheOperandOfASkippingBit) {
+  // 1040 LDA #1; BIT (16'2C) over 1043 LDA #2; BIT over 1046 LDA #3; STA 10; RTS: entries at
+  // each load, as error entries that set a code and share the rest.
+  const Bytes chain{0xA9, 0x01, 0x2C, 0xA9, 0x02, 0x2C, 0xA9, 0x03, 0x85, 0x10, 0x60};
+  EXPECT_EQ(Dispatched(JumpDispatcher, Words({0x1040, 0x1043, 0x1046}), chain).substr(0x40), "Ii.Ii.IiIiI");
+}
+
+TEST(TrialTest, NoFallThroughAfterABranchAlwaysTakenOrIntoFill) {
+  // 1040 CLC; BCC 1044; 02; RTS. 1045 INX; BNE 1045; four 16'FF. 104C RTS.
+  const Bytes handlers{0x18, 0x90, 0x01, 0x02, 0x60, 0xE8, 0xD0, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0x60};
+  EXPECT_EQ(Dispatched(JumpDispatcher, Words({0x1040, 0x1045, 0x104C}), handlers).substr(0x40), "IIi.IIIi....I");
+}
+
+TEST(TrialTest, CallIntoFillIsACallOutsideTheImage) {
+  // 1040 LDA #1; JSR 1050; RTS; 1046 INY; RTS; 1048 DEX; RTS; 1050 four 16'FF (another bank).
+  Bytes handlers{0xA9, 0x01, 0x20, 0x50, 0x10, 0x60, 0xC8, 0x60, 0xCA, 0x60};
+  handlers = At(handlers, 0x10, {0xFF, 0xFF, 0xFF, 0xFF});
+  EXPECT_EQ(Dispatched(JumpDispatcher, Words({0x1040, 0x1046, 0x1048}), handlers).substr(0x40),
+            "IiIiiIIIII......" "....");
+}
+
+TEST(TrialTest, NoCodeBehindACallToARoutineThatTakesTheDataThere) {
+  // 1040 JSR 1050; "HI",0 (PHA; EOR #0 if read as code); INX; RTS. 1048 INY; RTS. 104A DEX;
+  // RTS. 1050 PLA; PLA; RTS.
+  Bytes handlers{0x20, 0x50, 0x10, 0x48, 0x49, 0x00, 0xE8, 0x60, 0xC8, 0x60, 0xCA, 0x60};
+  handlers = At(handlers, 0x10, {0x68, 0x68, 0x60});
+  EXPECT_EQ(Dispatched(JumpDispatcher, Words({0x1040, 0x1048, 0x104A}), handlers).substr(0x40),
+            "Iii...IIIIII...." "III");
+}
+
+TEST(TableTest, RecordsOfAByteAndAPushedWord) {
+  // 1000 LDA 1032,X; PHA; LDA 1031,X; PHA; RTS: records of a precedence byte and a handler
+  // address minus one, three bytes each.
+  const Bytes dispatcher{0xBD, 0x32, 0x10, 0x48, 0xBD, 0x31, 0x10, 0x48, 0x60};
+  const Bytes records{0x79, 0x3F, 0x10, 0x79, 0x44, 0x10, 0x7B, 0x49, 0x10};
+  const std::string shape = Dispatched(dispatcher, records, Handlers(3));
+  EXPECT_EQ(shape.substr(0x40), "IiIiIIiIiIIiIiI");
+  EXPECT_EQ(shape.substr(0x30, 9), ".........");
+}
+
+TEST(TableTest, TableEndsWhereItsEntriesStopLeadingToCode) {
+  // Three handlers, a word that leads nowhere, then one at 1050 where INX; INX; RTS would trace
+  // cleanly: the table ends after the third word and 1050 stays data.
+  Bytes handlers = At(Handlers(3), 0x10, {0xE8, 0xE8, 0x60});
+  const std::string shape =
+      Dispatched(JumpDispatcher, Words({0x1040, 0x1045, 0x104A, 0x0202, 0x1050, 0x0202, 0x0202, 0x0202}), handlers);
+  EXPECT_EQ(shape.substr(0x40, 15), "IiIiIIiIiIIiIiI");
+  EXPECT_EQ(shape.substr(0x50), "...");
+}
+
+TEST(TableTest, LimitCheckedBeforeTheLoadEndsTheTable) {
+  // 1000 CMP #3; BCS 1013; ASL A; TAX; the jump dispatcher; 1013 RTS. Four words, four handlers:
+  // only three can be chosen, the fourth stays data.
+  Bytes dispatcher{0xC9, 0x03, 0xB0, 0x0F, 0x0A, 0xAA};
+  dispatcher.insert(dispatcher.end(), JumpDispatcher.begin(), JumpDispatcher.end());
+  dispatcher.push_back(0x60);
+  const std::string shape = Dispatched(dispatcher, Words({0x1040, 0x1045, 0x104A, 0x104F}), Handlers(4));
+  EXPECT_EQ(shape.substr(0x40), "IiIiIIiIiIIiIiI.....");
+}
+
+TEST(TableTest, On740OnlyATableTheCodeJumpsThroughLeadsToNewCode) {
+  // On the 740 nearly every byte is an instruction, so the words of a table lead to new code
+  // only when the code jumps through them; 16'52 (no instruction there) fills the gaps.
+  const Bytes words = Words({0x1040, 0x1045, 0x104A});
+  const std::string jumped = Dispatched(JumpDispatcher, words, Handlers(3), 0x52, Variant::Melps740);
+  EXPECT_EQ(jumped.substr(0x40), "IiIiIIiIiIIiIiI");
+  // The same loads into a pointer that is read through: LDY #0; LDA (10),Y; RTS.
+  Bytes reader(JumpDispatcher.begin(), JumpDispatcher.begin() + 10);
+  reader.insert(reader.end(), {0xA0, 0x00, 0xB1, 0x10, 0x60});
+  const std::string read = Dispatched(reader, words, Handlers(3), 0x52, Variant::Melps740);
+  EXPECT_EQ(read.substr(0x40), "...............");
+}
+}  // namespace
