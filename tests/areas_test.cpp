@@ -424,10 +424,14 @@ TEST(PrepareAreasTest, DisassembleAllSkipsTheDiscovery) {
 
 // ---------------------------------------------------------------- data directives
 
-// The data lines of one data area from 16'1000 over the whole image, as the pass loop joins them.
-std::vector<std::string> DataLines(const std::vector<uint8_t>& bytes, std::vector<int>* counts = nullptr) {
+// The data lines of one data area from 16'1000 over the bytes, as the pass loop joins them;
+// the image may hold more bytes after the area.
+std::vector<std::string> DataLines(const std::vector<uint8_t>& bytes, std::vector<int>* counts = nullptr,
+                                   const std::vector<uint8_t>& after = {}) {
   TestRun run;
-  run.Image(bytes);
+  std::vector<uint8_t> image = bytes;
+  image.insert(image.end(), after.begin(), after.end());
+  run.Image(image);
   AreaNode area{0x1000, static_cast<uint32_t>(0x1000 + bytes.size()), false};
   Context& ctx = run.ctx;
   ctx.CurArea = &area;
@@ -479,13 +483,19 @@ TEST(DataDirectivesTest, BytesBecomeAsciiByteAndFillLines) {
       {{0x22, 0x22}, {"\t.FILL.8\t16'2,16'22"}},
       {std::vector<uint8_t>(16, 0xFF), {"\t.FILL.8\t16'8,16'FF", "\t.FILL.8\t16'8,16'FF"}},
   };
+  // The area alone, whose last lines are read byte by byte at the image's end, and followed by
+  // string characters in the image, so that every line is read from the buffer in one step.
+  const std::vector<uint8_t> strings(8, 0x41);
   for (const Case& c : cases) {
-    std::vector<int> counts;
-    const std::vector<std::string> lines = DataLines(c.bytes, &counts);
-    EXPECT_EQ(lines, c.lines) << "first byte " << Hex(c.bytes[0]) << ", " << c.bytes.size() << " bytes";
-    int total = 0;
-    for (int n : counts) total += n;
-    EXPECT_EQ(total, static_cast<int>(c.bytes.size())) << "every byte is in the listing columns once";
+    for (const std::vector<uint8_t>& after : {std::vector<uint8_t>{}, strings}) {
+      std::vector<int> counts;
+      const std::vector<std::string> lines = DataLines(c.bytes, &counts, after);
+      EXPECT_EQ(lines, c.lines) << "first byte " << Hex(c.bytes[0]) << ", " << c.bytes.size() << " bytes, "
+                                << after.size() << " after the area";
+      int total = 0;
+      for (int n : counts) total += n;
+      EXPECT_EQ(total, static_cast<int>(c.bytes.size())) << "every byte is in the listing columns once";
+    }
   }
 }
 

@@ -254,6 +254,16 @@ struct LineCase {
   std::vector<std::string> lines;  // one per instruction, as the pass loop joins them
 };
 
+// True when the bytes end with the end of an instruction, decoded from the first.
+bool WholeInstructions(Variant variant, const std::vector<uint8_t>& bytes) {
+  size_t at = 0;
+  while (at < bytes.size()) at += FormOf(variant, bytes[at]).Length;
+  return at == bytes.size();
+}
+
+// Each case twice where its instructions are whole: as the whole image, so that the last ones
+// are read byte by byte at the image's end, and followed by more bytes, so that every one is
+// read from the buffer in one step. Both reads must give the same lines.
 void CheckLines(const LineCase& c, bool onePass) {
   for (const char* k = c.variants; *k != '\0'; ++k) {
     const VariantSel v{*k, c.mulDiv};
@@ -264,6 +274,15 @@ void CheckLines(const LineCase& c, bool onePass) {
     TestRun run;
     Prepare(run, v, onePass, c.address, c.bytes);
     EXPECT_EQ(DecodeAll(run), c.lines);
+    if (!WholeInstructions(VariantOf(run.ctx), c.bytes)) continue;
+    SCOPED_TRACE("followed by more bytes");
+    std::vector<uint8_t> longer = c.bytes;
+    longer.insert(longer.end(), {0x20, 0x34, 0x12});
+    TestRun padded;
+    Prepare(padded, v, onePass, c.address, longer);
+    std::vector<std::string> lines;
+    while (lines.size() < c.lines.size() && !InputAtEnd(padded.ctx)) lines.push_back(DecodeOne(padded));
+    EXPECT_EQ(lines, c.lines);
   }
 }
 
