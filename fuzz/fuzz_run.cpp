@@ -4,16 +4,16 @@
 // is the image. The image's length picks the analysis switches: none, /V, or /E: with /V, the
 // /E: list drawn from the image's last bytes in the forms an address may take. Every run must
 // end normally, with a fatal error or with a runtime error: never a crash, a hang, an
-// out-of-bounds access or undefined behaviour. A run that ends normally without the analysis
-// switches is also a round trip: its text, assembled back, must give the image again (or the
-// image with its cut last instruction whole, or a refusal for bytes past 16'FFFF).
+// out-of-bounds access or undefined behaviour. A run that ends normally is also a round trip:
+// its text, assembled back (read from its file in pieces of a size the input chooses, as the
+// assembler reads a source), must give the image again (or the image with its cut last
+// instruction whole, or a refusal for bytes past 16'FFFF).
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -57,11 +57,12 @@ std::vector<uint8_t> CutTail(Variant v, const uint8_t* image, size_t size, size_
 }
 
 // The round trip of a normal run's text; aborts where the assembler does not give the image back.
-void CheckRoundTrip(const char* textFile, Variant v, const uint8_t* image, size_t size, uint32_t start, bool onePass) {
-  std::ifstream in(textFile, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+void CheckRoundTrip(const char* textFile, Variant v, const uint8_t* image, size_t size, uint32_t start, bool onePass,
+                    size_t piece) {
   auto a = std::make_unique<Assembly>();
-  AssembleText(*a, text);
+  std::FILE* text = std::fopen(textFile, "rb");
+  if (text == nullptr || !AssembleFile(*a, text, 0, piece)) std::abort();
+  std::fclose(text);
   const bool pastTop = !a->Errors.empty() && a->Errors[0].Text.find("past the top of memory") != std::string::npos;
   if (onePass && start + size > 0x10000) {
     if (!pastTop) std::abort();
@@ -142,10 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Only the statuses the program documents may come back.
   const bool known = status == 0 || (status >= 1 && status <= 10) || (status >= 100 && status <= 103);
   if (!known) std::abort();
-  if (status == 0 && switches == 0) {
+  if (status == 0) {
     const Variant variants[] = {Variant::R6502, Variant::R65C02, Variant::R65SC02, Variant::Melps740,
                                 Variant::Melps740MulDiv};
-    CheckRoundTrip(listing ? "IMG.LST" : "IMG.ASM", variants[flags % 5], data + 3, imageSize, start, onePass);
+    CheckRoundTrip(listing ? "IMG.LST" : "IMG.ASM", variants[flags % 5], data + 3, imageSize, start, onePass,
+                   1 + data[1] % 97);
   }
   return 0;
 }

@@ -20,6 +20,7 @@ void Assembly::EmitFault(uint8_t byte) {
 bool Assembly::Read(std::string_view text, Expr& e) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (ReadSimple(text, Base, Names, e)) return true;
   std::string error;
   if (ReadExpr(text, Base, Names, e, error)) return true;
   Error(error);

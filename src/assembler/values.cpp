@@ -97,49 +97,85 @@ constexpr std::array<uint8_t, 256> DigitValues = [] {
 }();
 
 int DigitValue(char c) { return DigitValues[static_cast<unsigned char>(c)]; }
+constexpr int NoDigit = 36;  // no digit of any base up to 36
+constexpr int64_t Largest = 0xFFFFFF;
 
-// Digits of a base; nullopt when one does not belong to it or the value grows too large.
-std::optional<int64_t> DigitsIn(std::string_view digits, int base) {
-  if (digits.empty()) return std::nullopt;
+// The digits from p on (letters and digits of any base up to 36) in a base: their value, or -1
+// when one does not belong to the base or the value grows past Largest; *end after them.
+int64_t DigitsIn(const char* p, const char* limit, int base, const char** end) {
   int64_t value = 0;
-  for (char c : digits) {
-    const int d = DigitValue(c);
-    if (d >= base) return std::nullopt;
+  bool good = p < limit && DigitValue(*p) < NoDigit;
+  for (; p < limit; ++p) {
+    const int d = DigitValue(*p);
+    if (d >= NoDigit) break;
+    if (d >= base) good = false;
     value = value * base + d;
-    if (value > 0xFFFFFF) return std::nullopt;
+    if (value > Largest) {
+      good = false;
+      value = 0;
+    }
   }
-  return value;
-}
-
-size_t AlnumEnd(std::string_view text, size_t pos) {
-  while (pos < text.size() && DigitValue(text[pos]) < 36) ++pos;
-  return pos;
+  *end = p;
+  return good ? value : -1;
 }
 }  // namespace
 
 std::optional<int64_t> ReadNumber(std::string_view text, size_t& pos, int defaultBase, std::string& error) {
-  const size_t start = pos;
-  size_t end = AlnumEnd(text, pos);
-  int base = defaultBase;
-  std::string_view digits = text.substr(start, end - start);
-  if (end < text.size() && text[end] == '\'') {
-    const std::optional<int64_t> b = DigitsIn(digits, 10);
-    if (!b || *b < 2 || *b > 16) {
-      error = "the base of " + std::string(text.substr(start, AlnumEnd(text, end + 1) - start)) + " is not 2 to 16";
+  const char* const start = text.data() + pos;
+  const char* const limit = text.data() + text.size();
+  const char* end = start;
+  int64_t value = DigitsIn(start, limit, defaultBase, &end);
+  if (end < limit && *end == '\'') {
+    // BASE'DIGITS: the base in decimal
+    const char* baseEnd = end;
+    const int64_t base = DigitsIn(start, end, 10, &baseEnd);
+    const char* digitsEnd = end + 1;
+    value = base < 2 || base > 16 ? -1 : DigitsIn(end + 1, limit, static_cast<int>(base), &digitsEnd);
+    if (base < 2 || base > 16) {
+      while (digitsEnd < limit && DigitValue(*digitsEnd) < NoDigit) ++digitsEnd;
+      error = "the base of " + std::string(start, digitsEnd) + " is not 2 to 16";
       return std::nullopt;
     }
-    base = static_cast<int>(*b);
-    const size_t from = end + 1;
-    end = AlnumEnd(text, from);
-    digits = text.substr(from, end - from);
+    end = digitsEnd;
   }
-  const std::optional<int64_t> value = DigitsIn(digits, base);
-  if (!value) {
-    error = "bad number " + std::string(text.substr(start, end - start));
+  if (value < 0) {
+    error = "bad number " + std::string(start, end);
     return std::nullopt;
   }
-  pos = end;
+  pos = static_cast<size_t>(end - text.data());
   return value;
+}
+
+bool ReadSimple(std::string_view text, int defaultBase, NameTable& names, Expr& out) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  if (p == end) return false;
+  out = Expr{};
+  out.Terms = 1;
+  if (chars::Is(*p, chars::NameStart)) {
+    while (++p < end && chars::Is(*p, chars::NameChar)) {
+    }
+    if (p != end) return false;
+    out.NameCount = 1;
+    out.Names[0] = names.Intern(text);
+    return true;
+  }
+  // Decimal digits, then BASE'DIGITS or digits in the default base.
+  int64_t value = 0;
+  for (; p < end && chars::Is(*p, chars::Digit) && value <= Largest; ++p) value = value * 10 + (*p - '0');
+  int base = defaultBase;
+  if (p < end && *p == '\'' && value >= 2 && value <= 16) {
+    base = static_cast<int>(value);
+    value = 0;
+    const char* const digits = ++p;
+    for (; p < end && DigitValue(*p) < base && value <= Largest; ++p) value = value * base + DigitValue(*p);
+    if (p == digits) return false;
+  } else if (base != 10 || p == text.data()) {
+    return false;
+  }
+  if (p != end || value > Largest) return false;
+  out.Number = value;
+  return true;
 }
 
 bool ReadExpr(std::string_view text, int defaultBase, NameTable& names, Expr& out, std::string& error) {

@@ -63,6 +63,10 @@ constexpr bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
 // with the base in decimal. Moves pos past it; nullopt, with a message, when it is malformed.
 std::optional<int64_t> ReadNumber(std::string_view text, size_t& pos, int defaultBase, std::string& error);
 
+// Reads a text that is one name or one number, as nearly every value is; false for anything
+// else, which ReadExpr then reads (and reports).
+bool ReadSimple(std::string_view text, int defaultBase, NameTable& names, Expr& out);
+
 // Reads a whole text as a sum: TERM (+ TERM | - TERM)..., a term a number or a name.
 bool ReadExpr(std::string_view text, int defaultBase, NameTable& names, Expr& out, std::string& error);
 
