@@ -19,7 +19,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-import images  # noqa: E402
+import benchimages as images  # noqa: E402
 
 MODES = [("one-pass", "Y"), ("two-pass all", "N,N"), ("two-pass detect", "N,Y")]
 IMAGES = {
