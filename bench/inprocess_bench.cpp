@@ -1,16 +1,19 @@
 // Whole runs in-process on 64 KiB images, every mode: the program's own work without process
-// start. The wall times of whole processes, beside da65's, come from bench/run.sh.
+// start; and the texts they write assembled back by quendorax-asm's core. The wall times of
+// whole processes, beside da65's, come from bench/run.sh (and bench/asm.py for the assembler).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "assembler/assembly.h"
 #include "context/context.h"
 #include "dialog/streamconsole.h"
 #include "main/passes.h"
@@ -46,20 +49,45 @@ std::filesystem::path Folder() {
   return folder.Path;
 }
 
+// One whole run in the images' folder; its exit status.
+int Disassemble(const char* image, const char* answers) {
+  Context ctx;
+  std::ostringstream console;
+  std::istringstream keyboard;
+  StreamSink consoleSink(console);
+  StreamSource keyboardSource(keyboard);
+  ctx.ConsoleOut = &consoleSink;
+  ctx.ConsoleIn = &keyboardSource;
+  ctx.Args = {image, answers};
+  const int status = RunProgram(ctx);
+  benchmark::DoNotOptimize(ctx.LineCount);
+  return status;
+}
+
 void WholeRun(benchmark::State& state, const char* image, const char* answers) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(Folder());
   for (auto _ : state) {
-    Context ctx;
-    std::ostringstream console;
-    std::istringstream keyboard;
-    StreamSink consoleSink(console);
-    StreamSource keyboardSource(keyboard);
-    ctx.ConsoleOut = &consoleSink;
-    ctx.ConsoleIn = &keyboardSource;
-    ctx.Args = {image, answers};
-    if (RunProgram(ctx) != 0) state.SkipWithError("the run failed");
-    benchmark::DoNotOptimize(ctx.LineCount);
+    if (Disassemble(image, answers) != 0) state.SkipWithError("the run failed");
+  }
+  std::filesystem::current_path(previous);
+}
+
+// The text of the same run assembled back by quendorax-asm's core, read from its file as the
+// program reads it (the all-calls image ends in a cut call, which the assembler refuses at the
+// top of memory after reading the whole text).
+void AssembleBack(benchmark::State& state, const char* image, const char* answers) {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(Folder());
+  if (Disassemble(image, answers) != 0) state.SkipWithError("the run failed");
+  const std::string text = std::string(image) + ".ASM";
+  const size_t size = static_cast<size_t>(std::filesystem::file_size(text));
+  for (auto _ : state) {
+    auto a = std::make_unique<Assembly>();
+    std::FILE* f = std::fopen(text.c_str(), "rb");
+    if (f == nullptr || !AssembleFile(*a, f, size)) state.SkipWithError("the text cannot be read");
+    if (f != nullptr) std::fclose(f);
+    benchmark::DoNotOptimize(a->High);
   }
   std::filesystem::current_path(previous);
 }
@@ -70,5 +98,10 @@ BENCHMARK_CAPTURE(WholeRun, random_all, "RANDOM", "/C:0,0,N,N")->Unit(benchmark:
 BENCHMARK_CAPTURE(WholeRun, random_detect, "RANDOM", "/C:0,0,N,Y")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WholeRun, jumps_all, "JUMPS", "/C:0,0,N,N")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WholeRun, jumps_detect, "JUMPS", "/C:0,0,N,Y")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AssembleBack, random_one_pass, "RANDOM", "/C:0,0,Y")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AssembleBack, random_all, "RANDOM", "/C:0,0,N,N")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AssembleBack, random_detect, "RANDOM", "/C:0,0,N,Y")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AssembleBack, jumps_all, "JUMPS", "/C:0,0,N,N")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AssembleBack, jumps_detect, "JUMPS", "/C:0,0,N,Y")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

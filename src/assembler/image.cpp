@@ -1,4 +1,6 @@
 // The memory the source fills, byte by byte.
+#include <algorithm>
+
 #include "assembler/assembly.h"
 
 void Assembly::EmitFault(uint8_t byte) {
@@ -28,8 +30,10 @@ bool Assembly::Read(std::string_view text, Expr& e) {
 }
 
 void Assembly::Reserve(size_t sourceSize) {
-  // A line of a source is at least a few bytes long, and names or leaves waiting at most a few
-  // values; what is reserved and not used is never touched.
-  Names.Reserve(sourceSize / 4 + 16);
-  Pending.Reserve(sourceSize / 4 + 16);
+  // A line of a source is at least a few bytes long and names or leaves waiting at most a few
+  // values; what is reserved and not used is never touched. The text of a 64 KiB image is
+  // below 2 MB: a larger source grows its lists as it goes.
+  const size_t guess = std::min(sourceSize / 4, size_t{1} << 19) + 16;
+  Names.Reserve(guess);
+  Pending.Reserve(guess);
 }
