@@ -25,6 +25,13 @@ class ValueSet {
   // Inserts every value from `from` up to, not including, `to`, a word at a time.
   void InsertRange(uint32_t from, uint32_t to) {
     to = std::min(to, Size);
+    if (from < to && (from >> 6) == ((to - 1) >> 6)) {
+      // Within one word, as most steps of a growing range are.
+      Reach(from >> 6);
+      words_[from >> 6] |= (~uint64_t{0} >> (64 - (to - from))) << (from & 63);
+      summary_[from >> 12] |= uint64_t{1} << ((from >> 6) & 63);
+      return;
+    }
     while (from < to) {
       const uint32_t word = from >> 6;
       const uint32_t count = std::min(to - from, 64 - (from & 63));

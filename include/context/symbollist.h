@@ -91,10 +91,11 @@ class NodeStore {
     if (nodes_ == nullptr) capacity_ = std::clamp<size_t>(n, 64, MaxCapacity);
   }
   // A fresh node; std::bad_alloc when the room is used up.
-  SymbolNode* Make() {
+  template <class... Args>
+  SymbolNode* Make(Args... args) {
     if (nodes_ == nullptr) nodes_ = std::allocator<SymbolNode>().allocate(capacity_);
     if (size_ == capacity_) throw std::bad_alloc();
-    return std::construct_at(nodes_ + size_++);
+    return std::construct_at(nodes_ + size_++, args...);
   }
   size_t size() const { return size_; }
   SymbolNode* At(size_t place) const { return nodes_ + place; }
@@ -168,9 +169,7 @@ class SortedSymbolList {
 
  protected:
   SymbolNode* Make(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, uint16_t refLine) {
-    SymbolNode* node = store_.Make();
-    *node = SymbolNode{value, width, refLine, kind, marks};
-    return node;
+    return store_.Make(value, width, refLine, kind, marks);
   }
   static void SetNext(SymbolNode* node, SymbolNode* next) {
     node->next_ = next == nullptr ? 0 : static_cast<int32_t>(next - node);

@@ -31,5 +31,4 @@ void AppendSymbolName(Context& ctx, const SymbolNode& node, int symbolClass, Lin
 void EmitLabel(Context& ctx);
 
 // Symbol list.
-void WriteClassList(Context& ctx, int symbolClass);
 void WriteSymbolList(Context& ctx);

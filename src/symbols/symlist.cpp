@@ -8,11 +8,32 @@
 #include "symbols/symbols.h"
 
 namespace {
-void WriteLocation(Context& ctx, uint32_t value) {
-  OutLine(ctx, ctx.Indent + "\t.LOC\t16'" + std::string(HexNumber(static_cast<uint16_t>(value), -2)));
+// The lines of the list are joined in one buffer that keeps its room from line to line: a
+// string for each piece would cost an allocation each.
+class ListLine {
+ public:
+  explicit ListLine(Context& ctx) : ctx_(ctx) {}
+  // A line that begins with the indentation.
+  ListLine& Begin() {
+    text_.assign(ctx_.Indent);
+    return *this;
+  }
+  ListLine& operator<<(std::string_view piece) {
+    text_ += piece;
+    return *this;
+  }
+  void Write() { OutLine(ctx_, text_); }
+
+ private:
+  Context& ctx_;
+  std::string text_;
+};
+
+void WriteLocation(ListLine& line, uint32_t value) {
+  (line.Begin() << "\t.LOC\t16'" << HexNumber(static_cast<uint16_t>(value), -2)).Write();
 }
 
-void WriteDataDefinitions(Context& ctx) {
+void WriteDataDefinitions(Context& ctx, ListLine& line) {
   std::optional<uint32_t> location;
   for (SymbolNode& n : ctx.Symbols[ClassAddress]) {
     SymbolNode* node = &n;
@@ -20,7 +41,7 @@ void WriteDataDefinitions(Context& ctx) {
     ctx.CurSymbol = node;
     if (!location || *location != node->Value) {
       location = uint32_t{node->Value};
-      WriteLocation(ctx, node->Value);
+      WriteLocation(line, node->Value);
     }
     const SymbolNameText name = SymbolName(ctx, *node, ClassAddress);
     const char* directive = ".BLK.?";
@@ -31,11 +52,11 @@ void WriteDataDefinitions(Context& ctx) {
       directive = ".BLK.16";
       *location += 2;
     }
-    OutLine(ctx, ctx.Indent + name.Text + ":\t" + directive + "\t1");
+    (line.Begin() << name.Text << ":\t" << directive << "\t1").Write();
   }
 }
 
-void WriteOutsideLabels(Context& ctx) {
+void WriteOutsideLabels(Context& ctx, ListLine& line) {
   std::optional<uint32_t> lastWritten;
   for (SymbolNode& n : ctx.Symbols[ClassAddress]) {
     SymbolNode* node = &n;
@@ -46,30 +67,31 @@ void WriteOutsideLabels(Context& ctx) {
     if (lastWritten && *lastWritten == node->Value) continue;
     lastWritten = uint32_t{node->Value};
     ctx.CurSymbol = node;
-    WriteLocation(ctx, node->Value);
-    OutLine(ctx, ctx.Indent + SymbolName(ctx, *node, ClassAddress).Text + ":");
+    WriteLocation(line, node->Value);
+    (line.Begin() << SymbolName(ctx, *node, ClassAddress).Text << ":").Write();
   }
 }
-}  // namespace
 
-void WriteClassList(Context& ctx, int symbolClass) {
+void WriteClassList(Context& ctx, int symbolClass, ListLine& line) {
   for (SymbolNode* node = SortedSymbolList::Next(ctx.CurSymbol); node != nullptr; node = SortedSymbolList::Next(node)) {
     if (!TestBit(node->Marks, 3)) continue;
     ctx.CurSymbol = node;
     const SymbolNameText name = SymbolName(ctx, *node, symbolClass);
-    OutLine(ctx, ctx.Indent + name.Text + "\t=\t16'" + std::string(name.Digits()));
+    (line.Begin() << name.Text << "\t=\t16'" << name.Digits()).Write();
   }
 }
+}  // namespace
 
 void WriteSymbolList(Context& ctx) {
+  ListLine line(ctx);
   for (int symbolClass : {ClassBit, ClassOffset, ClassImmediate, ClassReserved}) {
     OutLine(ctx, "");
     ctx.CurSymbol = ctx.Symbols[symbolClass].Head();
-    WriteClassList(ctx, symbolClass);
+    WriteClassList(ctx, symbolClass, line);
   }
   OutLine(ctx, "");
   OutLine(ctx, "");
-  WriteDataDefinitions(ctx);
+  WriteDataDefinitions(ctx, line);
   OutLine(ctx, "");
-  WriteOutsideLabels(ctx);
+  WriteOutsideLabels(ctx, line);
 }
