@@ -60,9 +60,10 @@ class IndexSet {
 // The events of the address list in the order the tracing takes them. The list does not
 // change while the areas are traced, so the order is fixed once: jumps by (line, list
 // position) with traced ones skipped, flow ends by their line with the best (value, list
-// position) of every suffix. An event is one word, its key (a line or a value) above its
-// list position above its node number, so that words compare as (key, position): every
-// fresh page of events costs more than sorting them.
+// position) of every suffix. A flow end is one word, its key (a value) above its list
+// position above its node number, so that words compare as (key, position); a jump is only
+// its node number, which leads to its line, and its position is asked of the list in the
+// rare tie with a flow end: every fresh page of events costs more than sorting them.
 struct EventOrder {
   using Event = uint64_t;
   static constexpr int NumberBits = 20;  // node numbers and positions stay below 2^20
@@ -77,7 +78,7 @@ struct EventOrder {
     uint32_t RefLine;
     Event Best;  // the best (value, position) of the ends from here on
   };
-  std::vector<Event> Jumps;          // by (RefLine, position)
+  std::vector<uint32_t> Jumps;       // node numbers by (RefLine, position)
   IndexSet Untraced{0};              // indexes into Jumps
   std::vector<End> Ends;             // regular flow ends by (RefLine, position)
   std::vector<Event> IrregularEnds;  // flow ends whose value lies below their line
@@ -92,6 +93,7 @@ struct EventOrder {
     for (const SymbolNode& n : List) {
       if (!IsEnd(&n) && IsJump(&n)) ++groupStart[(n.RefLine >> 8) + 1];
     }
+    // Each group gets its jumps in list order, so a stable sort by line gives (line, position).
     for (size_t g = 1; g < groupStart.size(); ++g) groupStart[g] += groupStart[g - 1];
     Jumps.resize(groupStart.back());
     std::array<uint32_t, 257> next = groupStart;
@@ -108,16 +110,26 @@ struct EventOrder {
           IrregularEnds.push_back(self);
         }
       } else if (IsJump(&n)) {
-        Jumps[next[n.RefLine >> 8]++] = Make(n.RefLine, position, number);
+        Jumps[next[n.RefLine >> 8]++] = number;
       }
       ++position;
     }
+    // A counting sort by the low byte of the line keeps that order among jumps of one line.
+    std::vector<uint32_t> sorted;
     for (size_t g = 0; g + 1 < groupStart.size(); ++g) {
-      std::sort(Jumps.begin() + groupStart[g], Jumps.begin() + groupStart[g + 1]);
+      const auto first = Jumps.begin() + groupStart[g];
+      const auto last = Jumps.begin() + groupStart[g + 1];
+      if (last - first < 2) continue;
+      std::array<uint32_t, 257> at{};
+      for (auto j = first; j != last; ++j) ++at[(List.NodeOf(*j)->RefLine & 0xFF) + 1];
+      for (size_t b = 1; b < at.size(); ++b) at[b] += at[b - 1];
+      sorted.resize(static_cast<size_t>(last - first));
+      for (auto j = first; j != last; ++j) sorted[at[List.NodeOf(*j)->RefLine & 0xFF]++] = *j;
+      std::copy(sorted.begin(), sorted.end(), first);
     }
     Untraced = IndexSet(Jumps.size());
     for (size_t i = 0; i < Jumps.size(); ++i) {
-      if (TestBit(NodeOf(Jumps[i])->Marks, 4)) Untraced.Erase(i);
+      if (TestBit(List.NodeOf(Jumps[i])->Marks, 4)) Untraced.Erase(i);
     }
     std::sort(Ends.begin(), Ends.end(), [](const End& a, const End& b) {
       return a.RefLine != b.RefLine ? a.RefLine < b.RefLine : PositionOf(a.Best) < PositionOf(b.Best);
@@ -127,38 +139,57 @@ struct EventOrder {
 
   SymbolNode* NodeOf(Event e) const { return List.NodeOf(static_cast<uint32_t>(e & NumberMask)); }
 
-  // The untraced jump with the lowest (line, position) at or after t.
-  const Event* BestJump(uint32_t t, size_t& index) {
-    index = Untraced.FirstFrom(FirstJumpFrom(Make(t, 0, 0)));
-    return index < Jumps.size() ? &Jumps[index] : nullptr;
+  // The untraced jump with the lowest (line, position) at or after t, or nullptr.
+  SymbolNode* BestJump(uint32_t t, size_t& index) {
+    index = Untraced.FirstFrom(FirstJumpFrom(t));
+    return index < Jumps.size() ? List.NodeOf(Jumps[index]) : nullptr;
+  }
+  uint32_t LineAt(size_t i) const { return List.NodeOf(Jumps[i])->RefLine; }
+
+  // True when the jump comes before the flow end in the order of events.
+  bool Before(const SymbolNode* jump, Event end) const {
+    if (jump->RefLine != KeyOf(end)) return jump->RefLine < KeyOf(end);
+    const SymbolNode* endNode = NodeOf(end);
+    if (jump->Value != endNode->Value) return jump->Value < endNode->Value;
+    for (const SymbolNode* n = jump; n != nullptr && n->Value == jump->Value; n = SortedSymbolList::Next(n)) {
+      if (n == endNode) return true;
+    }
+    return false;
   }
 
-  // The place of the first jump not below key. The tracing mostly goes on at or just after
-  // the line of its last event, so the search starts at the place found last time and widens
-  // step by step: a binary search over all jumps for every event cost more than the rest of
-  // the tracing.
-  size_t FirstJumpFrom(Event key) {
-    const auto at = [&](size_t i) { return Jumps.begin() + static_cast<std::ptrdiff_t>(i); };
+  // The place of the first jump whose line is not below t. The tracing mostly goes on at or
+  // just after the line of its last event, so the search starts at the place found last time
+  // and widens step by step: a binary search over all jumps for every event cost more than
+  // the rest of the tracing.
+  size_t FirstJumpFrom(uint32_t t) {
     const size_t n = Jumps.size();
     size_t lo = 0;
     size_t hi = n;
     size_t step = 1;
-    if (lastFound_ < n && Jumps[lastFound_] < key) {
-      lo = lastFound_ + 1;  // every jump before lo lies below key
-      while (lo + step <= n && Jumps[lo + step - 1] < key) {
+    if (lastFound_ < n && LineAt(lastFound_) < t) {
+      lo = lastFound_ + 1;  // every jump before lo lies below t
+      while (lo + step <= n && LineAt(lo + step - 1) < t) {
         lo += step;
         step *= 2;
       }
       hi = std::min(n, lo + step);
     } else {
-      hi = lastFound_ < n ? lastFound_ : n;  // no jump from hi on lies below key
-      while (hi >= step && !(Jumps[hi - step] < key)) {
+      hi = lastFound_ < n ? lastFound_ : n;  // no jump from hi on lies below t
+      while (hi >= step && !(LineAt(hi - step) < t)) {
         hi -= step;
         step *= 2;
       }
       lo = hi >= step ? hi - step : 0;
     }
-    lastFound_ = static_cast<size_t>(std::lower_bound(at(lo), at(hi), key) - Jumps.begin());
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (LineAt(mid) < t) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    lastFound_ = lo;
     return lastFound_;
   }
   size_t lastFound_ = 0;
@@ -195,11 +226,11 @@ bool SomeJumpInRun(Context& ctx, uint32_t addr) {
 SymbolNode* PickIndexed(Context& ctx, EventOrder& events, uint32_t t) {
   while (true) {
     size_t jumpIndex = 0;
-    const EventOrder::Event* jump = events.BestJump(t, jumpIndex);
+    SymbolNode* jump = events.BestJump(t, jumpIndex);
     const EventOrder::Event* end = events.BestEnd(t);
     if (jump == nullptr && end == nullptr) return nullptr;
-    const bool jumpWins = end == nullptr || (jump != nullptr && *jump < *end);
-    SymbolNode* best = events.NodeOf(jumpWins ? *jump : *end);
+    const bool jumpWins = end == nullptr || (jump != nullptr && events.Before(jump, *end));
+    SymbolNode* best = jumpWins ? jump : events.NodeOf(*end);
     SetBit(best->Marks, 4);
     if (!jumpWins) return best;
     events.Untraced.Erase(jumpIndex);
