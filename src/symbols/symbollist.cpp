@@ -130,11 +130,16 @@ void IndexedSymbolList::MarkLongRun(uint32_t value, SymbolNode* first) {
 SymbolNode* IndexedSymbolList::FindInRun(SymbolNode* prev, uint32_t value, uint64_t key) {
   if (index_->LongRuns.Contains(value)) return FindKeyed(key);
   size_t length = 0;
+  SymbolNode* found = nullptr;
   for (SymbolNode* n = Next(prev); n != nullptr && n->Value == value; n = Next(n), ++length) {
-    if (KeyOf(n) == key) return n;
+    if (KeyOf(n) == key) {
+      found = n;
+      break;
+    }
   }
+  // A long search that found its node is as costly as one that did not: both index the run.
   if (length >= LongRun) MarkLongRun(value, Next(prev));
-  return nullptr;
+  return found;
 }
 
 FoundSymbol IndexedSymbolList::FindOrInsert(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
