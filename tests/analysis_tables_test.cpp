@@ -99,4 +99,16 @@ TEST(TableTest, On740OnlyATableTheCodeJumpsThroughLeadsToNewCode) {
   const std::string read = Dispatched(reader, words, Handlers(3), 0x52, Variant::Melps740);
   EXPECT_EQ(read.substr(0x40), "...............");
 }
+
+TEST(TableTest, WordRunInAnImageFullOfCodeProvesNothing) {
+  // 4000 NOPs and an RTS from 1000: about one address in sixteen starts an instruction, so
+  // two words of three hitting starts is no sign of a table; the third word's target, INX; INY;
+  // RTS at 2000, stays data. (In a small program the same run leads to it: see AnalysisTest.)
+  Bytes image(4000, 0xEA);
+  image.push_back(0x60);
+  image = At(image, 0xFB0, Words({0x1010, 0x1020, 0x2000}));
+  image = At(image, 0x1000, {0xE8, 0xC8, 0x60});
+  const std::string shape = Analysed(Image(0x1000, image), Entries({0x1000}));
+  EXPECT_EQ(shape.substr(0x1000), "...");
+}
 }  // namespace

@@ -3,6 +3,7 @@
 // path or a trial can be taken back.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -11,36 +12,56 @@ class CodeMap {
  public:
   static constexpr int8_t Free = -1;
 
-  CodeMap(uint32_t start, size_t size)
-      : start_(start), length_(size, 0), cover_(size, Free), table_(size, false), failed_(size, false) {}
+  CodeMap(uint32_t start, size_t size) : start_(start), state_(size, 0), starts_(size / 64 + 1, 0) {}
 
   uint32_t Start() const { return start_; }
-  uint32_t End() const { return start_ + static_cast<uint32_t>(length_.size()); }
+  uint32_t End() const { return start_ + static_cast<uint32_t>(state_.size()); }
   size_t Index(uint32_t address) const { return address - start_; }
 
   // The length of the instruction that starts at address, or 0.
-  uint8_t LengthAt(uint32_t address) const { return length_[Index(address)]; }
+  uint8_t LengthAt(uint32_t address) const { return state_[Index(address)] & LengthBits; }
   bool IsStart(uint32_t address) const { return LengthAt(address) != 0; }
   // How far back the first instruction that covers the byte starts (0 to 2), or Free.
-  int8_t CoverAt(uint32_t address) const { return cover_[Index(address)]; }
-  bool IsTable(uint32_t address) const { return table_[Index(address)]; }
-  void MarkTable(uint32_t address) { table_[Index(address)] = true; }
+  int8_t CoverAt(uint32_t address) const {
+    return static_cast<int8_t>(((state_[Index(address)] >> CoverShift) & CoverMask) - 1);
+  }
+  bool IsTable(uint32_t address) const { return (state_[Index(address)] & TableBit) != 0; }
+  void MarkTable(uint32_t address) { state_[Index(address)] |= TableBit; }
+  // Neither an instruction nor a table covers the byte.
+  bool IsFree(uint32_t address) const { return (state_[Index(address)] & (CoverMask << CoverShift | TableBit)) == 0; }
   // A start whose path failed once: later paths through it fail at once.
-  bool HasFailed(uint32_t address) const { return failed_[Index(address)]; }
-  void MarkFailed(uint32_t address) { failed_[Index(address)] = true; }
+  bool HasFailed(uint32_t address) const { return (state_[Index(address)] & FailedBit) != 0; }
+  void MarkFailed(uint32_t address) { state_[Index(address)] |= FailedBit; }
+
+  // The first instruction start at or after address, or End().
+  uint32_t NextStart(uint32_t address) const {
+    size_t i = address - start_;
+    if (i >= state_.size()) return End();
+    size_t word = i / 64;
+    uint64_t bits = starts_[word] & (~uint64_t{0} << (i % 64));
+    while (bits == 0) {
+      if (++word >= starts_.size()) return End();
+      bits = starts_[word];
+    }
+    const size_t at = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+    return at >= state_.size() ? End() : start_ + static_cast<uint32_t>(at);
+  }
 
   // How many instructions are placed: a step of the analysis that adds code changes it.
   size_t Instructions() const { return instructions_; }
 
   // Enters an instruction; the first instruction that covers a byte keeps it.
   void Place(uint32_t address, uint8_t length) {
-    log_.push_back({address, length_[Index(address)], cover_[Index(address)]});
-    if (length_[Index(address)] == 0) ++instructions_;
-    length_[Index(address)] = length;
+    const size_t first = Index(address);
     for (uint8_t i = 0; i < length; ++i) {
-      const size_t at = Index(address) + i;
-      if (i > 0) log_.push_back({address + i, length_[at], cover_[at]});
-      if (cover_[at] == Free) cover_[at] = static_cast<int8_t>(i);
+      uint8_t& s = state_[first + i];
+      log_.push_back({address + i, s});
+      if (i == 0) s = static_cast<uint8_t>((s & ~LengthBits) | length);
+      if ((s & (CoverMask << CoverShift)) == 0) s = static_cast<uint8_t>(s | (i + 1) << CoverShift);
+    }
+    if ((log_[log_.size() - length].State & LengthBits) == 0) {
+      ++instructions_;
+      starts_[first / 64] |= uint64_t{1} << (first % 64);
     }
   }
 
@@ -49,9 +70,14 @@ class CodeMap {
   void Undo(size_t mark) {
     while (log_.size() > mark) {
       const Change& c = log_.back();
-      if (length_[Index(c.Address)] != 0 && c.Length == 0) --instructions_;
-      length_[Index(c.Address)] = c.Length;
-      cover_[Index(c.Address)] = c.Cover;
+      const size_t i = Index(c.Address);
+      const bool wasStart = (state_[i] & LengthBits) != 0;
+      // Only the bits that placing changes go back: tables and failures marked since stay.
+      state_[i] = static_cast<uint8_t>((state_[i] & ~PlacedBits) | (c.State & PlacedBits));
+      if (wasStart && (c.State & LengthBits) == 0) {
+        --instructions_;
+        starts_[i / 64] &= ~(uint64_t{1} << (i % 64));
+      }
       log_.pop_back();
     }
   }
@@ -61,16 +87,22 @@ class CodeMap {
   }
 
  private:
+  // One byte per address: the length of the instruction that starts there, how far back the
+  // first covering instruction starts (plus one; 0 when free), a table byte, a failed start.
+  static constexpr uint8_t LengthBits = 0x03;
+  static constexpr int CoverShift = 2;
+  static constexpr uint8_t CoverMask = 0x03;
+  static constexpr uint8_t TableBit = 0x10;
+  static constexpr uint8_t FailedBit = 0x20;
+  static constexpr uint8_t PlacedBits = LengthBits | CoverMask << CoverShift;
+
   struct Change {
     uint32_t Address;
-    uint8_t Length;
-    int8_t Cover;
+    uint8_t State;
   };
   uint32_t start_;
-  std::vector<uint8_t> length_;
-  std::vector<int8_t> cover_;
-  std::vector<bool> table_;
-  std::vector<bool> failed_;
+  std::vector<uint8_t> state_;
+  std::vector<uint64_t> starts_;  // a bit per address where an instruction starts
   std::vector<Change> log_;
   size_t instructions_ = 0;
 };

@@ -16,21 +16,16 @@ constexpr int GapAlone = 8;
 
 bool TryFirstByte(Analyser& a) {
   const uint32_t first = a.Image.Start;
-  if (!a.Image.Holds(first) || a.Map.CoverAt(first) != CodeMap::Free) return false;
+  if (!a.Image.Holds(first) || !a.Map.IsFree(first)) return false;
   return a.Trace.Trial({first}, TrialRules{FirstByteInstructions, false}) == TrialOutcome::Kept;
 }
 
 bool TraceGaps(Analyser& a) {
   bool added = false;
-  for (uint32_t at = a.Image.Start; at < a.Image.End(); ++at) {
-    const uint8_t length = a.Map.LengthAt(at);
-    if (length == 0) continue;
-    const Step step = a.Trace.StepAt(at);
-    if (step.Kind == Flow::Call && PullsReturnAddress(a.Image, step.Target)) continue;  // data behind it
-    const uint32_t gap = at + length;
-    if (!a.Image.Holds(gap) || a.Map.CoverAt(gap) != CodeMap::Free || a.Map.IsTable(gap) || a.FailedGaps.contains(gap)) {
-      continue;
-    }
+  for (uint32_t at = a.Map.NextStart(a.Image.Start); at < a.Image.End(); at = a.Map.NextStart(at + 1)) {
+    const uint32_t gap = at + a.Map.LengthAt(at);
+    if (!a.Image.Holds(gap) || !a.Map.IsFree(gap) || a.FailedGaps.contains(gap)) continue;
+    if (a.Trace.KindAt(at) == Flow::Call && PullsReturnAddress(a.Image, a.Trace.StepAt(at).Target)) continue;  // data there
     const TrialOutcome outcome = a.Trace.Trial({gap}, TrialRules{GapInstructions, true, a.Strict ? 0 : GapAlone});
     if (outcome == TrialOutcome::Failed) a.FailedGaps.insert(gap);
     added = added || outcome == TrialOutcome::Kept;

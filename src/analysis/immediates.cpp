@@ -1,6 +1,8 @@
 // Code addresses built from two immediate loads stored to a pointer and the byte after it:
 // LDA #<handler / STA vec / LDA #>handler / STA vec+1, as a reset routine sets up the vectors
 // in RAM. The handler is taken when a trial trace from it is clean.
+#include <utility>
+
 #include "analysis/steps.h"
 
 namespace {
@@ -33,7 +35,7 @@ char StoredRegister(uint8_t opcode) {
 
 std::vector<Stored> StoredImmediates(const Analyser& a) {
   std::vector<Stored> stored;
-  for (uint32_t at = a.Image.Start; at + 2 < a.Image.End(); ++at) {
+  for (uint32_t at = a.Map.NextStart(a.Image.Start); at + 2 < a.Image.End(); at = a.Map.NextStart(at + 1)) {
     if (a.Map.LengthAt(at) != 2) continue;
     const char reg = LoadedRegister(a.Image.At(at));
     const uint32_t store = at + 2;
@@ -48,14 +50,14 @@ std::vector<Stored> StoredImmediates(const Analyser& a) {
 bool FollowImmediatePointers(Analyser& a) {
   const size_t before = a.Map.Instructions();
   const std::vector<Stored> stored = StoredImmediates(a);
+  // The stores come in address order: each is paired with those close to it on either side.
   for (size_t i = 0; i < stored.size(); ++i) {
-    for (size_t j = 0; j < stored.size(); ++j) {
-      const Stored& low = stored[i];
-      const Stored& high = stored[j];
-      const uint32_t distance = low.At > high.At ? low.At - high.At : high.At - low.At;
-      if (distance > PairDistance || high.Dest != static_cast<uint16_t>(low.Dest + 1)) continue;
-      const uint32_t target = static_cast<uint32_t>(low.Value | high.Value << 8);
-      if (a.Image.Holds(target) && a.Map.CoverAt(target) == CodeMap::Free && !a.Map.IsTable(target)) a.AcceptTarget(target);
+    for (size_t j = i + 1; j < stored.size() && stored[j].At - stored[i].At <= PairDistance; ++j) {
+      for (const auto& [low, high] : {std::pair{stored[i], stored[j]}, std::pair{stored[j], stored[i]}}) {
+        if (high.Dest != static_cast<uint16_t>(low.Dest + 1)) continue;
+        const uint32_t target = static_cast<uint32_t>(low.Value | high.Value << 8);
+        if (a.Image.Holds(target) && a.Map.IsFree(target)) a.AcceptTarget(target);
+      }
     }
   }
   return a.Map.Instructions() != before;

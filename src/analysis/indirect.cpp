@@ -26,11 +26,8 @@ bool ResolveTable(Analyser& a, uint32_t table) {
 
 bool ResolveIndirectJumps(Analyser& a) {
   bool added = false;
-  for (uint32_t at = a.Image.Start; at < a.Image.End(); ++at) {
-    if (a.Map.LengthAt(at) == 0 || FormOf(a.Image.Cpu, a.Image.At(at)).FlowKind != Flow::JumpIndirect ||
-        a.ResolvedJumps.contains(at)) {
-      continue;
-    }
+  for (uint32_t at = a.Map.NextStart(a.Image.Start); at < a.Image.End(); at = a.Map.NextStart(at + 1)) {
+    if (a.Trace.KindAt(at) != Flow::JumpIndirect || a.ResolvedJumps.contains(at)) continue;
     const Instruction ins = a.Trace.At(at);
     if (ins.FlowKind() != Flow::JumpIndirect || ins.RefCount == 0) continue;
     const uint32_t pointer = ins.Refs[0].Value;

@@ -15,8 +15,8 @@ bool TakesInlineData(const Analyser& a, uint32_t routine) {
 
 bool FollowInlineData(Analyser& a) {
   const size_t before = a.Map.Instructions();
-  for (uint32_t at = a.Image.Start; at < a.Image.End(); ++at) {
-    if (a.Map.LengthAt(at) == 0 || FormOf(a.Image.Cpu, a.Image.At(at)).FlowKind != Flow::Call) continue;
+  for (uint32_t at = a.Map.NextStart(a.Image.Start); at < a.Image.End(); at = a.Map.NextStart(at + 1)) {
+    if (a.Trace.KindAt(at) != Flow::Call) continue;
     const Step call = a.Trace.StepAt(at);
     const uint32_t data = at + call.Length;
     if (!TakesInlineData(a, call.Target) || !a.Image.Holds(data) || a.Map.CoverAt(data) != CodeMap::Free) continue;

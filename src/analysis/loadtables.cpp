@@ -42,7 +42,12 @@ struct Evidence {
   bool Doubled = false;
 };
 
-Evidence EvidenceOf(const Load& p, const Load& q) {
+// What the code does with a load: pushes it, jumps through it, checks the index before it.
+void Examine(const Analyser& a, Load& load);
+
+Evidence EvidenceOf(const Analyser& a, Load p, Load q) {
+  Examine(a, p);
+  Examine(a, q);
   return {p.Pushed || q.Pushed, p.Dispatch || q.Dispatch, std::min(p.Limit, q.Limit), p.Doubled || q.Doubled};
 }
 
@@ -130,15 +135,18 @@ void FindLimit(const Analyser& a, Load& load) {
   }
 }
 
+void Examine(const Analyser& a, Load& load) {
+  load.Pushed = Pushed(a, load.At);
+  load.Dispatch = load.Pushed || JumpsThrough(a, load.At);
+  FindLimit(a, load);
+}
+
 std::vector<Load> IndexedLoads(const Analyser& a) {
   std::vector<Load> loads;
-  for (uint32_t at = a.Image.Start; at < a.Image.End(); ++at) {
+  for (uint32_t at = a.Map.NextStart(a.Image.Start); at < a.Image.End(); at = a.Map.NextStart(at + 1)) {
     bool byX = false;
     if (a.Map.LengthAt(at) != 3 || !IsIndexedLoad(a.Image.At(at), byX)) continue;
-    const bool pushed = Pushed(a, at);
-    Load load{at, a.Image.WordAt(at + 1), byX, pushed, pushed || JumpsThrough(a, at), MostIndexes, false};
-    FindLimit(a, load);
-    loads.push_back(load);
+    loads.push_back({at, a.Image.WordAt(at + 1), byX, false, false, MostIndexes, false});
   }
   return loads;
 }
@@ -253,9 +261,12 @@ bool TakeTable(Analyser& a, const Reading& r, uint32_t lastIndex, bool dispatch)
 // tables may have either base as the low half; interleaved words may be fields of records of
 // two to four bytes (a byte and a word, say). Words that are pushed are entered by a return:
 // they hold the address minus one.
-bool TryReadings(Analyser& a, uint32_t first, uint32_t second, bool split, const Evidence& e) {
+bool TryReadings(Analyser& a, const Load& p, const Load& q, bool split) {
+  const uint32_t first = p.Base;
+  const uint32_t second = q.Base;
   const uint64_t key = (uint64_t{first} << 32) | (uint64_t{second} << 8) | (split ? 1 : 0);
   if (!a.TriedTables.insert(key).second) return false;
+  const Evidence e = EvidenceOf(a, p, q);
   const uint32_t bias = e.Pushed ? 1 : 0;
   std::vector<Reading> readings;
   if (split) {
@@ -290,7 +301,7 @@ bool FindLoadTables(Analyser& a) {
   std::sort(loads.begin(), loads.end(), [](const Load& p, const Load& q) { return p.Base < q.Base; });
   for (size_t i = 0; i < loads.size(); ++i) {
     for (size_t j = i + 1; j < loads.size() && loads[j].Base <= loads[i].Base + 1; ++j) {
-      if (loads[j].Base == loads[i].Base + 1) TryReadings(a, loads[i].Base, loads[j].Base, false, EvidenceOf(loads[i], loads[j]));
+      if (loads[j].Base == loads[i].Base + 1) TryReadings(a, loads[i], loads[j], false);
     }
   }
   std::sort(loads.begin(), loads.end(), [](const Load& p, const Load& q) { return p.At < q.At; });
@@ -301,7 +312,7 @@ bool FindLoadTables(Analyser& a) {
       const Load& q = loads[j];
       const int distance = static_cast<int>(q.Base) - static_cast<int>(p.Base);
       if (p.ByX != q.ByX || distance == 0 || distance == 1 || distance == -1) continue;
-      TryReadings(a, p.Base, q.Base, true, EvidenceOf(p, q));
+      TryReadings(a, p, q, true);
     }
   }
   return a.Map.Instructions() != before;

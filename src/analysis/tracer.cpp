@@ -1,7 +1,6 @@
 // The sure descent and the trial traces.
 #include "analysis/tracer.h"
 
-#include <deque>
 
 #include "decode/opcodetable.h"
 
@@ -48,7 +47,12 @@ bool PullsReturnAddress(const ImageView& image, uint32_t routine) {
 
 Tracer::Tracer(const ImageView& image, CodeMap& map)
     : image_(image), map_(map), trialStamp_(image.Bytes.size(), 0),
-      budget_(TrialBudgetPerByte * static_cast<int64_t>(image.Bytes.size()) + 4096) {}
+      budget_(TrialBudgetPerByte * static_cast<int64_t>(image.Bytes.size()) + 4096) {
+  for (size_t opcode = 0; opcode < forms_.size(); ++opcode) {
+    const OpcodeForm& form = FormOf(image.Cpu, static_cast<uint8_t>(opcode));
+    forms_[opcode] = {form.Length, form.FlowKind, 0};
+  }
+}
 
 Instruction Tracer::At(uint32_t address) const {
   std::array<uint8_t, 3> bytes{};
@@ -58,9 +62,18 @@ Instruction Tracer::At(uint32_t address) const {
 }
 
 Step Tracer::StepAt(uint32_t address) const {
-  const OpcodeForm& form = FormOf(image_.Cpu, image_.At(address));
-  Step step{form.Length, form.FlowKind, 0};
-  if (HasTarget(form.FlowKind)) step.Target = At(address).Target;
+  Step step = forms_[image_.At(address)];
+  if (!HasTarget(step.Kind)) return step;
+  // The common forms read directly (a branch's displacement in its last byte, a jump or call
+  // to the word after the opcode); the rest (the 740's special-page call) decoded.
+  if (step.Kind == Flow::Branch && image_.Holds(address + step.Length - 1)) {
+    const auto displacement = static_cast<int8_t>(image_.At(address + step.Length - 1));
+    step.Target = static_cast<uint16_t>(address + step.Length + displacement);
+  } else if (step.Length == 3 && image_.Holds(address + 2)) {
+    step.Target = image_.WordAt(address + 1);
+  } else {
+    step.Target = At(address).Target;
+  }
   return step;
 }
 
@@ -77,8 +90,8 @@ bool Tracer::FillAt(uint32_t address) const {
 std::optional<Step> Tracer::Check(uint32_t address) const {
   if (!image_.Holds(address)) return std::nullopt;
   const uint8_t opcode = image_.At(address);
-  const OpcodeForm& form = FormOf(image_.Cpu, opcode);
-  if (form.FlowKind == Flow::DataByte || opcode == BreakOpcode) return std::nullopt;
+  const Step& form = forms_[opcode];
+  if (form.Kind == Flow::DataByte || opcode == BreakOpcode) return std::nullopt;
   if (address + form.Length > image_.End() || FillAt(address)) return std::nullopt;
   for (uint32_t i = 0; i < form.Length; ++i) {
     if (map_.IsTable(address + i)) return std::nullopt;
@@ -165,30 +178,29 @@ bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<u
 
 void Tracer::Descend(const std::vector<uint32_t>& starts) {
   std::vector<uint32_t> work(starts.rbegin(), starts.rend());
-  std::deque<uint32_t> later;
-  std::vector<uint32_t> newWork;
-  std::vector<uint32_t> newLater;
-  while (!work.empty() || !later.empty()) {
+  // The fall-throughs of calls, first in first out; a path's own additions go when it fails.
+  std::vector<uint32_t> later;
+  size_t nextLater = 0;
+  while (!work.empty() || nextLater < later.size()) {
     uint32_t start;
     if (!work.empty()) {
       start = work.back();
       work.pop_back();
     } else {
-      start = later.front();
-      later.pop_front();
+      start = later[nextLater++];
     }
     if (!image_.Holds(start) || map_.IsStart(start) || map_.HasFailed(start)) continue;
     const size_t mark = map_.Mark();
-    newWork.clear();
-    newLater.clear();
-    if (!WalkPath(start, newWork, newLater)) {
+    const size_t workSize = work.size();
+    const size_t laterSize = later.size();
+    if (!WalkPath(start, work, later)) {
       map_.Undo(mark);
       map_.MarkFailed(start);
+      work.resize(workSize);
+      later.resize(laterSize);
       continue;
     }
     map_.Keep(mark);
-    work.insert(work.end(), newWork.begin(), newWork.end());
-    later.insert(later.end(), newLater.begin(), newLater.end());
   }
 }
 

@@ -2,6 +2,7 @@
 // path that fails is taken back alone, and trial traces, which are kept whole or not at all.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -49,6 +50,8 @@ class Tracer {
   Instruction At(uint32_t address) const;
   // Its length and flow, and the target only where the flow has one.
   Step StepAt(uint32_t address) const;
+  // Its flow alone.
+  Flow KindAt(uint32_t address) const { return forms_[image_.At(address)].Kind; }
   // Whether the first few instructions from address pass the checks, up to a flow end or
   // known code: a quick look before a trial.
   bool LooksLikeCode(uint32_t address) const;
@@ -63,6 +66,7 @@ class Tracer {
 
   const ImageView& image_;
   CodeMap& map_;
+  std::array<Step, 256> forms_;  // length and flow of each opcode of the variant
   std::vector<uint32_t> trialStamp_;  // per byte: the trial that placed an instruction there
   uint32_t trial_ = 0;
   int64_t budget_;  // instructions that trials may still place
