@@ -22,12 +22,38 @@ std::vector<uint8_t> ReadImage(Context& ctx) {
   return bytes;
 }
 
-// Pass 1 read the image as one run of lines; the analysis found other line starts, whose
-// symbols pass 2 must find as pass 1 left them.
+// The lines of pass 1, in step with the analysis: pass 1 read the image as one run of lines
+// from its start, each as long as its opcode's form, and entered the symbols of each. Near the
+// end of the image, where a line may be cut short, the walk gives up and says nothing.
+class PassOneLines {
+ public:
+  explicit PassOneLines(const ImageView& image) : image_(image), next_(image.Start) {}
+
+  // Whether a line of pass 1 begins at address (addresses asked in ascending order).
+  bool Begins(uint32_t address) {
+    while (next_ < address && next_ != GaveUp) {
+      next_ = next_ + 3 <= image_.End() ? next_ + FormOf(image_.Cpu, image_.At(next_)).Length : GaveUp;
+    }
+    return next_ == address && address + 3 <= image_.End();
+  }
+
+ private:
+  static constexpr uint32_t GaveUp = UINT32_MAX;
+  const ImageView& image_;
+  uint32_t next_;
+};
+
+// The analysis found other line starts too, whose symbols pass 2 must find as pass 1 left
+// them; an instruction that begins a line of pass 1 has its symbols already.
 void EnterInstructionSymbols(Context& ctx, const ImageView& image, const AnalysisResult& result) {
+  PassOneLines passOne(image);
   for (uint32_t at = image.Start; at < image.End(); ++at) {
     const uint8_t length = result.InstructionAt[at - image.Start];
     if (length == 0) continue;
+    if (passOne.Begins(at)) {
+      at += length - 1u;
+      continue;
+    }
     std::array<uint8_t, 3> bytes{};
     for (uint32_t i = 0; i < length; ++i) bytes[i] = image.At(at + i);
     const Instruction ins = Decode(image.Cpu, at, bytes, length);
