@@ -13,6 +13,10 @@
 #include "dialog/dialog.h"
 #include "dialog/streamconsole.h"
 #include "main/passes.h"
+#include "output/console.h"
+#include "output/fatal.h"
+#include "output/hextext.h"
+#include "output/text.h"
 #include "symbols/symbols.h"
 
 struct TestRun {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "analysis/analysis.h"
-#include "dialog/dialog.h"
+#include "output/console.h"
 
 namespace {
 constexpr size_t AddressesPerLine = 8;

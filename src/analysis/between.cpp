@@ -5,7 +5,7 @@
 #include "analysis/analysis.h"
 #include "areas/areas.h"
 #include "decode/decode.h"
-#include "dialog/dialog.h"
+#include "output/fatal.h"
 #include "symbols/symbols.h"
 
 void WriteAccount(Context& ctx, const std::vector<EntryPoint>& entries, const AnalysisResult& result);

@@ -1,5 +1,7 @@
 // Answers to the questions: canned from /C: or typed on the console; number entry.
 #include "dialog/dialog.h"
+#include "output/console.h"
+#include "output/text.h"
 
 namespace {
 constexpr size_t NumberCapacity = 60;  // only the first 60 characters of a number answer count

@@ -4,6 +4,9 @@
 #include <system_error>
 
 #include "dialog/dialog.h"
+#include "output/console.h"
+#include "output/fatal.h"
+#include "output/text.h"
 
 namespace {
 constexpr size_t AnswerEntryCapacity = 15;

@@ -8,10 +8,6 @@
 #include <string_view>
 
 #include "context/context.h"
-#include "output/console.h"
-#include "output/fatal.h"
-#include "output/hextext.h"
-#include "output/text.h"
 
 // Host names: how a formed file name maps onto this file system.
 // Returns false when the name cannot name a file here (it holds a slash).

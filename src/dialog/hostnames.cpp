@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "dialog/dialog.h"
+#include "output/text.h"
 
 namespace fs = std::filesystem;
 

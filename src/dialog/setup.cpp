@@ -1,5 +1,7 @@
 // The setup dialog on the console and the header of the output file.
 #include "dialog/dialog.h"
+#include "output/console.h"
+#include "output/text.h"
 #include "symbols/symbols.h"
 
 namespace {

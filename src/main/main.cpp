@@ -11,6 +11,7 @@
 #include "dialog/dialog.h"
 #include "main/passes.h"
 #include "main/usage.h"
+#include "output/console.h"
 
 namespace {
 // A standard stream that was closed keeps its descriptor taken: otherwise the image or the

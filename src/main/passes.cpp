@@ -8,6 +8,10 @@
 #include "decode/decode.h"
 #include "dialog/dialog.h"
 #include "main/passes.h"
+#include "output/console.h"
+#include "output/failures.h"
+#include "output/fatal.h"
+#include "output/text.h"
 #include "symbols/symbols.h"
 
 namespace {

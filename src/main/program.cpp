@@ -3,6 +3,9 @@
 
 #include "dialog/dialog.h"
 #include "main/passes.h"
+#include "output/console.h"
+#include "output/failures.h"
+#include "output/fatal.h"
 
 namespace {
 // After a failed read or write the files are let go without writing what is buffered.
