@@ -35,8 +35,7 @@ def label_faults(meta):
 
 def decode_faults(meta, program, work):
     """Each run of code bytes, disassembled alone in one pass, must give instructions only,
-    the last one ending with the run. (Only for the own images: cc65's library modules have
-    no spans, so their segments' tables count as code.)"""
+    the last one ending with the run."""
     faults = []
     with open(os.path.join(work, meta["name"] + ".BIN"), "rb") as f:
         image = f.read()
@@ -61,9 +60,7 @@ def check(metas, results, program, work):
     """Every fault found, as lines naming the image; empty when all is sound."""
     faults = []
     for meta, result in zip(metas, results):
-        found = label_faults(meta)
-        if meta["kind"] == "asm":
-            found += decode_faults(meta, program, work)
+        found = label_faults(meta) + decode_faults(meta, program, work)
         if result["status"] == 0 and (result["unwritten"] or result["listing_faults"]):
             found.append(f"the listing does not match the image: {result['unwritten']} bytes "
                          f"unwritten, {result['listing_faults']}")

@@ -2,10 +2,13 @@
 
 import os
 import re
+import subprocess
+
+import objfile
 
 # Segments of cc65's C runtime and compiler output that hold instructions; every other
 # segment (RODATA, DATA, INIT, EXEHDR, VECTORS, ...) holds data. Library modules carry no
-# spans, so their bytes keep the class of their segment.
+# spans: their lines are read from their object files (library_lines).
 CODE_SEGMENTS = {"CODE", "ONCE", "STARTUP", "LOWCODE"}
 
 # An assembler line that stores data without giving its span a type (.res carries none).
@@ -95,6 +98,48 @@ def linker_tables(map_path):
     return tables
 
 
+# A module of a library in the map file's module list, and one of its segments.
+LIBRARY_MODULE = re.compile(r"^(\S+\.lib)\((\S+)\):$")
+MODULE_SEGMENT = re.compile(r"^\s+(\w+)\s+Offs=([0-9A-F]+)\s+Size=([0-9A-F]+)")
+
+
+def library_modules(map_path):
+    """{(library, module): {segment: (offset in the segment, size)}} from the module list of
+    ld65's map file."""
+    with open(map_path, encoding="latin-1") as text:
+        module_list = text.read().split("Segment list:")[0]
+    modules, current = {}, None
+    for line in module_list.split("\n"):
+        named = LIBRARY_MODULE.match(line.strip())
+        if named or line.endswith(":"):
+            current = (named.group(1), named.group(2)) if named else None
+            continue
+        placed = MODULE_SEGMENT.match(line)
+        if current and placed and int(placed.group(3), 16):
+            modules.setdefault(current, {})[placed.group(1)] = (int(placed.group(2), 16),
+                                                                int(placed.group(3), 16))
+    return modules
+
+
+def library_lines(map_path, folder):
+    """(segment, offset, size, class) for each source line of the library modules linked in,
+    read from their object files (taken out of the libraries into folder/lib)."""
+    found = []
+    for (library, module), placed in sorted(library_modules(map_path).items()):
+        where = os.path.join(folder, "lib", os.path.basename(library))
+        os.makedirs(where, exist_ok=True)
+        if not os.path.exists(os.path.join(where, module)):
+            subprocess.run(["ar65", "x", library, module], cwd=where, check=True,
+                           capture_output=True)
+        fragments = objfile.read_segments(os.path.join(where, module))
+        for segment, (offset, size) in placed.items():
+            lines = objfile.line_classes(fragments.get(segment, []), segment_class(segment))
+            if sum(fragment[1] for fragment in fragments.get(segment, [])) != size:
+                raise ValueError(f"{library}({module}): {segment} does not match the map")
+            found += [(segment, offset + start, length, cls) for start, length, cls in lines]
+    return found
+
+
 def segment_class(name):
     return "C" if name in CODE_SEGMENTS else "D"
 
@@ -110,8 +155,9 @@ def derive_image(dbg_path, output_path, skip_segments=(), source_folder=None,
     segment's class, bytes outside every segment are data (fill); then the spans of the
     assembler lines decide, smaller spans over larger ones: a span with a data type, or from
     a storage directive, is data, any other span is code, and the lines of the 740
-    instruction macros are code. Last, the address tables that ld65 wrote (named in the
-    exports of its map file) are data.
+    instruction macros are code. The lines of library modules, which have no spans, are read
+    from their object files (library_lines). Last, the address tables that ld65 wrote (named
+    in the exports of its map file) are data.
     """
     records = read_records(dbg_path)
     folder = source_folder or os.path.dirname(os.path.abspath(dbg_path))
@@ -172,6 +218,14 @@ def derive_image(dbg_path, output_path, skip_segments=(), source_folder=None,
     # on equal extent data beats code and the 740 macros beat both.
     for size, _, offset, cls in sorted(decided, key=lambda d: (-d[0], d[1])):
         classes[offset:offset + size] = cls.encode() * size
+
+    if map_path:
+        by_seg_name = {name: placed[seg_id] for seg_id, (name, _, _, _) in segments.items()
+                       if seg_id in placed}
+        for segment, offset, size, cls in library_lines(map_path, folder):
+            if segment in by_seg_name:
+                start = by_seg_name[segment] + offset
+                classes[start:start + size] = cls.encode() * size
 
     base = (low + bias) & 0xFFFF
     for address, size in linker_tables(map_path) if map_path else ():
