@@ -25,9 +25,10 @@ bool IsJump(const SymbolNode* n) { return TestBit(n->Kind, 1); }
 // Members among 0 to n-1, with the first member at or after i found in a few word steps.
 class IndexSet {
  public:
-  explicit IndexSet(size_t n) : words_((n + 63) / 64, ~uint64_t{0}), summary_((words_.size() + 63) / 64, ~uint64_t{0}), size_(n) {
-    if (n % 64 != 0) words_.back() = (uint64_t{1} << (n % 64)) - 1;
-    if (words_.size() % 64 != 0) summary_.back() = (uint64_t{1} << (words_.size() % 64)) - 1;
+  explicit IndexSet(size_t n) : words_((n + 63) / 64), summary_((words_.size() + 63) / 64), size_(n) {}
+  void Insert(size_t i) {
+    words_[i / 64] |= uint64_t{1} << (i % 64);
+    summary_[i / 4096] |= uint64_t{1} << ((i / 64) % 64);
   }
   void Erase(size_t i) {
     words_[i / 64] &= ~(uint64_t{1} << (i % 64));
@@ -61,9 +62,10 @@ class IndexSet {
 // change while the areas are traced, so the order is fixed once: jumps by (line, list
 // position) with traced ones skipped, flow ends by their line with the best (value, list
 // position) of every suffix. A flow end is one word, its key (a value) above its list
-// position above its node number, so that words compare as (key, position); a jump is only
-// its node number, which leads to its line, and its position is asked of the list in the
-// rare tie with a flow end: every fresh page of events costs more than sorting them.
+// position above its node number, so that words compare as (key, position). Pass 1 makes the
+// nodes line by line and a line names at most one jump, so the node store itself holds the
+// jumps in their order: a jump is its place in the store, and the tie with a flow end of the
+// same line is asked of the list. Lists filled otherwise get their jumps' node numbers sorted.
 struct EventOrder {
   using Event = uint64_t;
   static constexpr int NumberBits = 20;  // node numbers and positions stay below 2^20
@@ -78,43 +80,73 @@ struct EventOrder {
     uint32_t RefLine;
     Event Best;  // the best (value, position) of the ends from here on
   };
-  std::vector<uint32_t> Jumps;       // node numbers by (RefLine, position)
-  IndexSet Untraced{0};              // indexes into Jumps
+  bool InStore = true;               // place i is the node numbered i + 1
+  std::vector<uint32_t> Jumps;       // otherwise: node numbers by (RefLine, position)
+  IndexSet Untraced{0};              // places of the jumps not traced yet
   std::vector<End> Ends;             // regular flow ends by (RefLine, position)
   std::vector<Event> IrregularEnds;  // flow ends whose value lies below their line
   const SortedSymbolList& List;
 
   explicit EventOrder(const SortedSymbolList& list) : List(list) {
     static_assert(SortedSymbolList::HandleLimit <= (uint32_t{1} << NumberBits));
-    // Jumps go straight to the group of 256 lines they belong to, and each group is sorted
-    // alone: one sort of all of them cost more than the whole tracing. The first walk of the
-    // list counts the jumps of each group.
-    std::array<uint32_t, 257> groupStart{};
-    for (const SymbolNode& n : List) {
-      if (!IsEnd(&n) && IsJump(&n)) ++groupStart[(n.RefLine >> 8) + 1];
-    }
-    // Each group gets its jumps in list order, so a stable sort by line gives (line, position).
-    for (size_t g = 1; g < groupStart.size(); ++g) groupStart[g] += groupStart[g - 1];
-    Jumps.resize(groupStart.back());
-    std::array<uint32_t, 257> next = groupStart;
     // Room for every end at once: untouched room costs nothing, regrowing costs fresh pages.
     Ends.reserve(List.HandleCount());
+    std::array<uint32_t, 257> groupStart{};  // jumps of each group of 256 lines, for the sort
+    size_t listJumps = 0;
     uint32_t position = 0;
     for (const SymbolNode& n : List) {
-      const uint32_t number = List.HandleOf(&n);
       if (IsEnd(&n)) {
-        const Event self = Make(n.Value, position, number);
+        const Event self = Make(n.Value, position, List.HandleOf(&n));
         if (n.Value >= n.RefLine) {
           Ends.push_back({n.RefLine, self});
         } else {
           IrregularEnds.push_back(self);
         }
       } else if (IsJump(&n)) {
-        Jumps[next[n.RefLine >> 8]++] = number;
+        ++groupStart[(n.RefLine >> 8) + 1];
+        ++listJumps;
       }
       ++position;
     }
-    // A counting sort by the low byte of the line keeps that order among jumps of one line.
+    if (!TakeJumpsFromStore(listJumps)) SortJumps(groupStart);
+    std::sort(Ends.begin(), Ends.end(), [](const End& a, const End& b) {
+      return a.RefLine != b.RefLine ? a.RefLine < b.RefLine : PositionOf(a.Best) < PositionOf(b.Best);
+    });
+    for (size_t i = Ends.size(); i-- > 1;) Ends[i - 1].Best = std::min(Ends[i - 1].Best, Ends[i].Best);
+  }
+
+  // The jumps straight from the store, when its nodes ascend by line with at most one jump a
+  // line and its jumps are the list's; false otherwise.
+  bool TakeJumpsFromStore(size_t listJumps) {
+    const size_t places = List.HandleCount();
+    Untraced = IndexSet(places);
+    size_t jumps = 0;
+    int32_t line = -1;
+    int32_t jumpLine = -1;
+    for (size_t i = 0; i < places; ++i) {
+      const SymbolNode* n = JumpAt(i);
+      if (n->RefLine < line) return false;
+      line = n->RefLine;
+      if (IsEnd(n) || !IsJump(n)) continue;
+      if (line == jumpLine) return false;
+      jumpLine = line;
+      ++jumps;
+      if (!TestBit(n->Marks, 4)) Untraced.Insert(i);
+    }
+    return jumps == listJumps;
+  }
+
+  // Jumps go straight to their group of 256 lines, and each group is sorted alone: one sort
+  // of all of them cost more than the whole tracing. Each group gets its jumps in list order,
+  // so a stable counting sort by the low byte of the line gives (line, position).
+  void SortJumps(std::array<uint32_t, 257> groupStart) {
+    InStore = false;
+    for (size_t g = 1; g < groupStart.size(); ++g) groupStart[g] += groupStart[g - 1];
+    Jumps.resize(groupStart.back());
+    std::array<uint32_t, 257> next = groupStart;
+    for (const SymbolNode& n : List) {
+      if (!IsEnd(&n) && IsJump(&n)) Jumps[next[n.RefLine >> 8]++] = List.HandleOf(&n);
+    }
     std::vector<uint32_t> sorted;
     for (size_t g = 0; g + 1 < groupStart.size(); ++g) {
       const auto first = Jumps.begin() + groupStart[g];
@@ -129,22 +161,20 @@ struct EventOrder {
     }
     Untraced = IndexSet(Jumps.size());
     for (size_t i = 0; i < Jumps.size(); ++i) {
-      if (TestBit(List.NodeOf(Jumps[i])->Marks, 4)) Untraced.Erase(i);
+      if (!TestBit(JumpAt(i)->Marks, 4)) Untraced.Insert(i);
     }
-    std::sort(Ends.begin(), Ends.end(), [](const End& a, const End& b) {
-      return a.RefLine != b.RefLine ? a.RefLine < b.RefLine : PositionOf(a.Best) < PositionOf(b.Best);
-    });
-    for (size_t i = Ends.size(); i-- > 1;) Ends[i - 1].Best = std::min(Ends[i - 1].Best, Ends[i].Best);
   }
 
+  size_t Places() const { return InStore ? List.HandleCount() : Jumps.size(); }
+  SymbolNode* JumpAt(size_t i) const { return List.NodeOf(InStore ? static_cast<uint32_t>(i + 1) : Jumps[i]); }
   SymbolNode* NodeOf(Event e) const { return List.NodeOf(static_cast<uint32_t>(e & NumberMask)); }
 
   // The untraced jump with the lowest (line, position) at or after t, or nullptr.
   SymbolNode* BestJump(uint32_t t, size_t& index) {
     index = Untraced.FirstFrom(FirstJumpFrom(t));
-    return index < Jumps.size() ? List.NodeOf(Jumps[index]) : nullptr;
+    return index < Places() ? JumpAt(index) : nullptr;
   }
-  uint32_t LineAt(size_t i) const { return List.NodeOf(Jumps[i])->RefLine; }
+  uint32_t LineAt(size_t i) const { return JumpAt(i)->RefLine; }
 
   // True when the jump comes before the flow end in the order of events.
   bool Before(const SymbolNode* jump, Event end) const {
@@ -157,12 +187,12 @@ struct EventOrder {
     return false;
   }
 
-  // The place of the first jump whose line is not below t. The tracing mostly goes on at or
+  // The first place whose line is not below t. The tracing mostly goes on at or
   // just after the line of its last event, so the search starts at the place found last time
   // and widens step by step: a binary search over all jumps for every event cost more than
   // the rest of the tracing.
   size_t FirstJumpFrom(uint32_t t) {
-    const size_t n = Jumps.size();
+    const size_t n = Places();
     size_t lo = 0;
     size_t hi = n;
     size_t step = 1;
