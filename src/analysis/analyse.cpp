@@ -1,5 +1,7 @@
 // The analysis: the descent from the entry points, then the steps that find more code, until
 // none adds any; every byte not reached is data.
+#include <array>
+
 #include "analysis/analysis.h"
 #include "analysis/steps.h"
 
@@ -9,12 +11,36 @@ constexpr int MostRounds = 8;
 bool IsMelps(Variant cpu) { return cpu == Variant::Melps740 || cpu == Variant::Melps740MulDiv; }
 }  // namespace
 
+OpcodeSites::OpcodeSites(const ImageView& image) {
+  enum : uint8_t { Call = 1, IndirectJump = 2, ImmediateLoad = 4, IndexedLoad = 8 };
+  std::array<uint8_t, 256> kinds{};
+  for (size_t opcode = 0; opcode < kinds.size(); ++opcode) {
+    const auto op = static_cast<uint8_t>(opcode);
+    const Flow flow = FormOf(image.Cpu, op).FlowKind;
+    bool byX = false;
+    kinds[opcode] = static_cast<uint8_t>((flow == Flow::Call ? Call : 0) | (flow == Flow::JumpIndirect ? IndirectJump : 0) |
+                                         (LoadedRegister(op) != 0 ? ImmediateLoad : 0) |
+                                         (IsIndexedLoad(op, byX) ? IndexedLoad : 0));
+  }
+  const size_t words = image.Bytes.size() / 64 + 1;
+  for (std::vector<uint64_t>* sites : {&Calls, &IndirectJumps, &ImmediateLoads, &IndexedLoads}) sites->assign(words, 0);
+  for (size_t i = 0; i < image.Bytes.size(); ++i) {
+    const uint8_t kind = kinds[image.Bytes[i]];
+    if (kind == 0) continue;
+    const uint64_t bit = uint64_t{1} << (i % 64);
+    if ((kind & Call) != 0) Calls[i / 64] |= bit;
+    if ((kind & IndirectJump) != 0) IndirectJumps[i / 64] |= bit;
+    if ((kind & ImmediateLoad) != 0) ImmediateLoads[i / 64] |= bit;
+    if ((kind & IndexedLoad) != 0) IndexedLoads[i / 64] |= bit;
+  }
+}
+
 bool Analyser::AcceptTarget(uint32_t target, int leastInstructions, bool jumpedTo) {
   if (!Image.Holds(target)) return false;
   if (Map.IsStart(target)) return true;
   if (Map.IsTable(target)) return false;
   const TrialRules rules{leastInstructions, Strict && !jumpedTo, 0, true};
-  return Trace.Trial({target}, rules) == TrialOutcome::Kept;
+  return Trace.Trial(target, rules) == TrialOutcome::Kept;
 }
 
 void Analyser::MarkTable(uint32_t from, uint32_t to) {
@@ -36,7 +62,7 @@ AnalysisResult Analyse(const ImageView& image, const std::vector<EntryPoint>& en
   }
   tracer.Descend(sure);
   for (const EntryPoint& e : entries) {
-    if (image.Holds(e.Address) && e.Checked && !map.IsStart(e.Address)) tracer.Trial({e.Address}, TrialRules{});
+    if (image.Holds(e.Address) && e.Checked && !map.IsStart(e.Address)) tracer.Trial(e.Address, TrialRules{});
   }
   TryFirstByte(analyser);
   for (int round = 0; round < MostRounds; ++round) {

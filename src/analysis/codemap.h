@@ -12,7 +12,8 @@ class CodeMap {
  public:
   static constexpr int8_t Free = -1;
 
-  CodeMap(uint32_t start, size_t size) : start_(start), state_(size, 0), starts_(size / 64 + 1, 0) {}
+  CodeMap(uint32_t start, size_t size)
+      : start_(start), state_(size, 0), starts_(size / 64 + 1, 0), covered_(size / 64 + 1, 0) {}
 
   uint32_t Start() const { return start_; }
   uint32_t End() const { return start_ + static_cast<uint32_t>(state_.size()); }
@@ -29,22 +30,30 @@ class CodeMap {
   void MarkTable(uint32_t address) { state_[Index(address)] |= TableBit; }
   // Neither an instruction nor a table covers the byte.
   bool IsFree(uint32_t address) const { return (state_[Index(address)] & (CoverMask << CoverShift | TableBit)) == 0; }
+  // The bytes from address on, `count` of them (in the map), are all free.
+  bool AllFree(uint32_t address, uint32_t count) const {
+    for (uint32_t i = 0; i < count; ++i) {
+      if (!IsFree(address + i)) return false;
+    }
+    return true;
+  }
   // A start whose path failed once: later paths through it fail at once.
   bool HasFailed(uint32_t address) const { return (state_[Index(address)] & FailedBit) != 0; }
   void MarkFailed(uint32_t address) { state_[Index(address)] |= FailedBit; }
 
   // The first instruction start at or after address, or End().
   uint32_t NextStart(uint32_t address) const {
-    size_t i = address - start_;
-    if (i >= state_.size()) return End();
-    size_t word = i / 64;
-    uint64_t bits = starts_[word] & (~uint64_t{0} << (i % 64));
-    while (bits == 0) {
-      if (++word >= starts_.size()) return End();
-      bits = starts_[word];
-    }
-    const size_t at = word * 64 + static_cast<size_t>(std::countr_zero(bits));
-    return at >= state_.size() ? End() : start_ + static_cast<uint32_t>(at);
+    return Next(address, [this](size_t word) { return starts_[word]; });
+  }
+  // The same among the addresses whose bit is set in `among` (a bit per address, as the
+  // starts): a step that looks at one kind of opcode passes over the others a word at a time.
+  uint32_t NextStart(uint32_t address, const std::vector<uint64_t>& among) const {
+    return Next(address, [&](size_t word) { return starts_[word] & among[word]; });
+  }
+  // The first byte at or after address that no instruction covers, or End(): scans pass over
+  // code a word at a time.
+  uint32_t NextUncovered(uint32_t address) const {
+    return Next(address, [this](size_t word) { return ~covered_[word]; });
   }
 
   // How many instructions are placed: a step of the analysis that adds code changes it.
@@ -57,7 +66,10 @@ class CodeMap {
       uint8_t& s = state_[first + i];
       log_.push_back({address + i, s});
       if (i == 0) s = static_cast<uint8_t>((s & ~LengthBits) | length);
-      if ((s & (CoverMask << CoverShift)) == 0) s = static_cast<uint8_t>(s | (i + 1) << CoverShift);
+      if ((s & (CoverMask << CoverShift)) == 0) {
+        s = static_cast<uint8_t>(s | (i + 1) << CoverShift);
+        covered_[(first + i) / 64] |= uint64_t{1} << ((first + i) % 64);
+      }
     }
     if ((log_[log_.size() - length].State & LengthBits) == 0) {
       ++instructions_;
@@ -74,6 +86,7 @@ class CodeMap {
       const bool wasStart = (state_[i] & LengthBits) != 0;
       // Only the bits that placing changes go back: tables and failures marked since stay.
       state_[i] = static_cast<uint8_t>((state_[i] & ~PlacedBits) | (c.State & PlacedBits));
+      if ((c.State & (CoverMask << CoverShift)) == 0) covered_[i / 64] &= ~(uint64_t{1} << (i % 64));
       if (wasStart && (c.State & LengthBits) == 0) {
         --instructions_;
         starts_[i / 64] &= ~(uint64_t{1} << (i % 64));
@@ -96,13 +109,29 @@ class CodeMap {
   static constexpr uint8_t FailedBit = 0x20;
   static constexpr uint8_t PlacedBits = LengthBits | CoverMask << CoverShift;
 
+  // The first address at or after address whose bit is set in the words `bits` gives, or End().
+  template <typename Bits>
+  uint32_t Next(uint32_t address, Bits bits) const {
+    size_t i = address - start_;
+    if (i >= state_.size()) return End();
+    size_t word = i / 64;
+    uint64_t found = bits(word) & (~uint64_t{0} << (i % 64));
+    while (found == 0) {
+      if (++word >= starts_.size()) return End();
+      found = bits(word);
+    }
+    const size_t at = word * 64 + static_cast<size_t>(std::countr_zero(found));
+    return at >= state_.size() ? End() : start_ + static_cast<uint32_t>(at);
+  }
+
   struct Change {
     uint32_t Address;
     uint8_t State;
   };
   uint32_t start_;
   std::vector<uint8_t> state_;
-  std::vector<uint64_t> starts_;  // a bit per address where an instruction starts
+  std::vector<uint64_t> starts_;   // a bit per address where an instruction starts
+  std::vector<uint64_t> covered_;  // a bit per address that an instruction covers
   std::vector<Change> log_;
   size_t instructions_ = 0;
 };

@@ -17,16 +17,22 @@ constexpr int GapAlone = 8;
 bool TryFirstByte(Analyser& a) {
   const uint32_t first = a.Image.Start;
   if (!a.Image.Holds(first) || !a.Map.IsFree(first)) return false;
-  return a.Trace.Trial({first}, TrialRules{FirstByteInstructions, false}) == TrialOutcome::Kept;
+  return a.Trace.Trial(first, TrialRules{FirstByteInstructions, false}) == TrialOutcome::Kept;
 }
 
 bool TraceGaps(Analyser& a) {
   bool added = false;
   for (uint32_t at = a.Map.NextStart(a.Image.Start); at < a.Image.End(); at = a.Map.NextStart(at + 1)) {
+    // The instructions that end inside a run of code have no gap behind them.
+    const uint32_t uncovered = a.Map.NextUncovered(at);
+    if (uncovered > at + 3) {
+      at = a.Map.NextStart(uncovered - 3);
+      if (at >= a.Image.End()) break;
+    }
     const uint32_t gap = at + a.Map.LengthAt(at);
     if (!a.Image.Holds(gap) || !a.Map.IsFree(gap) || a.FailedGaps.contains(gap)) continue;
     if (a.Trace.KindAt(at) == Flow::Call && PullsReturnAddress(a.Image, a.Trace.StepAt(at).Target)) continue;  // data there
-    const TrialOutcome outcome = a.Trace.Trial({gap}, TrialRules{GapInstructions, true, a.Strict ? 0 : GapAlone});
+    const TrialOutcome outcome = a.Trace.Trial(gap, TrialRules{GapInstructions, true, a.Strict ? 0 : GapAlone});
     if (outcome == TrialOutcome::Failed) a.FailedGaps.insert(gap);
     added = added || outcome == TrialOutcome::Kept;
   }

@@ -14,16 +14,7 @@ struct Stored {
   uint8_t Value;
 };
 
-// The register an immediate load fills, and the register a store writes: A, X or Y.
-char LoadedRegister(uint8_t opcode) {
-  switch (opcode) {
-    case 0xA9: return 'A';
-    case 0xA2: return 'X';
-    case 0xA0: return 'Y';
-    default: return 0;
-  }
-}
-
+// The register a store writes: A, X or Y.
 char StoredRegister(uint8_t opcode) {
   switch (opcode) {
     case 0x85: case 0x8D: return 'A';
@@ -35,7 +26,8 @@ char StoredRegister(uint8_t opcode) {
 
 std::vector<Stored> StoredImmediates(const Analyser& a) {
   std::vector<Stored> stored;
-  for (uint32_t at = a.Map.NextStart(a.Image.Start); at + 2 < a.Image.End(); at = a.Map.NextStart(at + 1)) {
+  const std::vector<uint64_t>& loads = a.Sites.ImmediateLoads;
+  for (uint32_t at = a.Map.NextStart(a.Image.Start, loads); at + 2 < a.Image.End(); at = a.Map.NextStart(at + 1, loads)) {
     if (a.Map.LengthAt(at) != 2) continue;
     const char reg = LoadedRegister(a.Image.At(at));
     const uint32_t store = at + 2;
@@ -46,6 +38,15 @@ std::vector<Stored> StoredImmediates(const Analyser& a) {
   return stored;
 }
 }  // namespace
+
+char LoadedRegister(uint8_t opcode) {
+  switch (opcode) {
+    case 0xA9: return 'A';
+    case 0xA2: return 'X';
+    case 0xA0: return 'Y';
+    default: return 0;
+  }
+}
 
 bool FollowImmediatePointers(Analyser& a) {
   const size_t before = a.Map.Instructions();

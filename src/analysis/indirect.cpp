@@ -26,8 +26,9 @@ bool ResolveTable(Analyser& a, uint32_t table) {
 
 bool ResolveIndirectJumps(Analyser& a) {
   bool added = false;
-  for (uint32_t at = a.Map.NextStart(a.Image.Start); at < a.Image.End(); at = a.Map.NextStart(at + 1)) {
-    if (a.Trace.KindAt(at) != Flow::JumpIndirect || a.ResolvedJumps.contains(at)) continue;
+  const std::vector<uint64_t>& jumps = a.Sites.IndirectJumps;
+  for (uint32_t at = a.Map.NextStart(a.Image.Start, jumps); at < a.Image.End(); at = a.Map.NextStart(at + 1, jumps)) {
+    if (a.ResolvedJumps.contains(at)) continue;
     const Instruction ins = a.Trace.At(at);
     if (ins.FlowKind() != Flow::JumpIndirect || ins.RefCount == 0) continue;
     const uint32_t pointer = ins.Refs[0].Value;

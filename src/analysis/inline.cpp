@@ -15,8 +15,8 @@ bool TakesInlineData(const Analyser& a, uint32_t routine) {
 
 bool FollowInlineData(Analyser& a) {
   const size_t before = a.Map.Instructions();
-  for (uint32_t at = a.Map.NextStart(a.Image.Start); at < a.Image.End(); at = a.Map.NextStart(at + 1)) {
-    if (a.Trace.KindAt(at) != Flow::Call) continue;
+  const std::vector<uint64_t>& calls = a.Sites.Calls;
+  for (uint32_t at = a.Map.NextStart(a.Image.Start, calls); at < a.Image.End(); at = a.Map.NextStart(at + 1, calls)) {
     const Step call = a.Trace.StepAt(at);
     const uint32_t data = at + call.Length;
     if (!TakesInlineData(a, call.Target) || !a.Image.Holds(data) || a.Map.CoverAt(data) != CodeMap::Free) continue;
@@ -26,7 +26,7 @@ bool FollowInlineData(Analyser& a) {
       const uint8_t b = a.Image.At(end);
       if (b != 0x00 && (b & 0x80) == 0) continue;
       ++tried;
-      if (a.Trace.Trial({end + 1}, TrialRules{2, a.Strict, 0, true}) == TrialOutcome::Kept) {
+      if (a.Trace.Trial(end + 1, TrialRules{2, a.Strict, 0, true}) == TrialOutcome::Kept) {
         a.MarkTable(data, end + 1);
         break;
       }

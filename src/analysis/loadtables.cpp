@@ -51,14 +51,6 @@ Evidence EvidenceOf(const Analyser& a, Load p, Load q) {
   return {p.Pushed || q.Pushed, p.Dispatch || q.Dispatch, std::min(p.Limit, q.Limit), p.Doubled || q.Doubled};
 }
 
-bool IsIndexedLoad(uint8_t opcode, bool& byX) {
-  switch (opcode) {
-    case 0xBD: case 0xBC: byX = true; return true;   // LDA abs,X  LDY abs,X
-    case 0xB9: case 0xBE: byX = false; return true;  // LDA abs,Y  LDX abs,Y
-    default: return false;
-  }
-}
-
 // The address a store of A writes (STA zp or STA abs), if the instruction is one.
 std::optional<uint32_t> StoreOfA(const Analyser& a, uint32_t at) {
   constexpr uint8_t StoreZeroPage = 0x85;
@@ -143,7 +135,8 @@ void Examine(const Analyser& a, Load& load) {
 
 std::vector<Load> IndexedLoads(const Analyser& a) {
   std::vector<Load> loads;
-  for (uint32_t at = a.Map.NextStart(a.Image.Start); at < a.Image.End(); at = a.Map.NextStart(at + 1)) {
+  const std::vector<uint64_t>& sites = a.Sites.IndexedLoads;
+  for (uint32_t at = a.Map.NextStart(a.Image.Start, sites); at < a.Image.End(); at = a.Map.NextStart(at + 1, sites)) {
     bool byX = false;
     if (a.Map.LengthAt(at) != 3 || !IsIndexedLoad(a.Image.At(at), byX)) continue;
     loads.push_back({at, a.Image.WordAt(at + 1), byX, false, false, MostIndexes, false});
@@ -173,14 +166,34 @@ class TableWalk {
       beforeTable = low < a_.Image.Start || high < a_.Image.Start;
       return false;
     }
-    // Split halves do not run into each other.
-    if (r_.Stride == 1 && ((r_.Low < r_.High && low >= r_.High) || (r_.High < r_.Low && high >= r_.Low))) return false;
+    if (Crossed(low, high)) return false;
     if (Busy(low) || Busy(high)) {
       beforeTable = true;  // code below the table: the base lies below it
       return false;
     }
     target = static_cast<uint32_t>(static_cast<uint16_t>(a_.Image.At(low) | a_.Image.At(high) << 8)) + r_.Bias;
     return true;
+  }
+
+  // The first index from i on where the table may begin: the entries before it lie below the
+  // image or in code, which only shows that the base lies below the table. Stops at an entry
+  // that ends the table.
+  uint32_t Skip(uint32_t i) const {
+    const uint32_t start = a_.Image.Start;
+    while (i < r_.Entries) {
+      const uint32_t low = r_.Low + r_.Stride * i;
+      const uint32_t high = r_.High + r_.Stride * i;
+      if (low < start || high < start) {
+        i += (std::max(start - std::min(low, start), start - std::min(high, start)) + r_.Stride - 1) / r_.Stride;
+        continue;
+      }
+      if (!a_.Image.Holds(low) || !a_.Image.Holds(high) || Crossed(low, high) || !(Busy(low) || Busy(high))) return i;
+      // Every entry whose byte lies in the same run of code is busy too.
+      const uint32_t lowPast = Busy(low) ? a_.Map.NextUncovered(low) - low : 0;
+      const uint32_t highPast = Busy(high) ? a_.Map.NextUncovered(high) - high : 0;
+      i += (std::max(lowPast, highPast) + r_.Stride - 1) / r_.Stride;
+    }
+    return i;
   }
 
   Entry Classify(uint32_t target) const {
@@ -197,6 +210,8 @@ class TableWalk {
     int holes = 0;
     bool started = false;
     for (uint32_t i = 0; i < r_.Entries; ++i) {
+      if (!started) i = Skip(i);
+      if (i >= r_.Entries) break;
       uint32_t target = 0;
       bool before = false;
       if (!TargetOf(i, target, before)) {
@@ -219,6 +234,10 @@ class TableWalk {
 
  private:
   bool Busy(uint32_t at) const { return a_.Map.CoverAt(at) != CodeMap::Free; }
+  // Split halves do not run into each other.
+  bool Crossed(uint32_t low, uint32_t high) const {
+    return r_.Stride == 1 && ((r_.Low < r_.High && low >= r_.High) || (r_.High < r_.Low && high >= r_.Low));
+  }
   const Analyser& a_;
   Reading r_;
 };
@@ -231,6 +250,8 @@ bool TakeTable(Analyser& a, const Reading& r, uint32_t lastIndex, bool dispatch)
   uint32_t first = 0;
   uint32_t last = 0;
   for (uint32_t i = 0; i <= lastIndex; ++i) {
+    if (!started) i = walk.Skip(i);
+    if (i > lastIndex) break;
     uint32_t target = 0;
     bool before = false;
     if (!walk.TargetOf(i, target, before)) {
@@ -293,6 +314,14 @@ bool TryReadings(Analyser& a, const Load& p, const Load& q, bool split) {
   return TakeTable(a, *chosen, best.Last, e.Dispatch);
 }
 }  // namespace
+
+bool IsIndexedLoad(uint8_t opcode, bool& byX) {
+  switch (opcode) {
+    case 0xBD: case 0xBC: byX = true; return true;   // LDA abs,X  LDY abs,X
+    case 0xB9: case 0xBE: byX = false; return true;  // LDA abs,Y  LDX abs,Y
+    default: return false;
+  }
+}
 
 bool FindLoadTables(Analyser& a) {
   const size_t before = a.Map.Instructions();

@@ -9,11 +9,28 @@
 #include "analysis/codemap.h"
 #include "analysis/tracer.h"
 
+// The register an immediate load fills (LDA, LDX, LDY #): 'A', 'X' or 'Y', or 0.
+char LoadedRegister(uint8_t opcode);
+// Whether the opcode loads from an absolute address indexed by X or Y (LDA, LDX, LDY).
+bool IsIndexedLoad(uint8_t opcode, bool& byX);
+
+// A bit per image address whose byte is an opcode that a step looks for: such a step walks
+// only those instruction starts (see CodeMap::NextStart).
+struct OpcodeSites {
+  explicit OpcodeSites(const ImageView& image);
+  std::vector<uint64_t> Calls;
+  std::vector<uint64_t> IndirectJumps;
+  std::vector<uint64_t> ImmediateLoads;
+  std::vector<uint64_t> IndexedLoads;
+};
+
 struct Analyser {
-  Analyser(const ImageView& image, CodeMap& map, Tracer& trace) : Image(image), Map(map), Trace(trace) {}
+  Analyser(const ImageView& image, CodeMap& map, Tracer& trace)
+      : Image(image), Map(map), Trace(trace), Sites(image) {}
   const ImageView& Image;
   CodeMap& Map;
   Tracer& Trace;
+  const OpcodeSites Sites;
   bool Strict = false;                 // the 740 family: few undefined opcodes, so tables prove less
   std::set<uint32_t> ResolvedJumps;     // indirect jumps whose targets were found
   std::set<uint64_t> TriedTables;       // load tables already tried

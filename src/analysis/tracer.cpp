@@ -93,6 +93,8 @@ std::optional<Step> Tracer::Check(uint32_t address) const {
   const Step& form = forms_[opcode];
   if (form.Kind == Flow::DataByte || opcode == BreakOpcode) return std::nullopt;
   if (address + form.Length > image_.End() || FillAt(address)) return std::nullopt;
+  // Most new instructions meet no known bytes at all.
+  if (map_.AllFree(address, form.Length)) return StepAt(address);
   for (uint32_t i = 0; i < form.Length; ++i) {
     if (map_.IsTable(address + i)) return std::nullopt;
   }
@@ -204,7 +206,7 @@ void Tracer::Descend(const std::vector<uint32_t>& starts) {
   }
 }
 
-TrialOutcome Tracer::Trial(const std::vector<uint32_t>& starts, const TrialRules& rules) {
+TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
   if (budget_ <= 0) return TrialOutcome::Failed;
   ++trial_;
   const size_t mark = map_.Mark();
@@ -212,26 +214,25 @@ TrialOutcome Tracer::Trial(const std::vector<uint32_t>& starts, const TrialRules
     map_.Undo(mark);
     return outcome;
   };
-  std::vector<uint32_t> work(starts.rbegin(), starts.rend());
+  std::vector<uint32_t>& work = trialWork_;
+  work.assign(1, start);
   size_t placed = 0;
   bool reachedKnown = false;
   // A start that is already code, or a target there, is known code unless this trial put it there.
   const auto known = [&](uint32_t address) { return trialStamp_[map_.Index(address)] != trial_; };
-  for (uint32_t s : starts) {
-    if (!image_.Holds(s)) return fail(TrialOutcome::Failed);
-  }
+  if (!image_.Holds(start)) return fail(TrialOutcome::Failed);
   while (!work.empty()) {
-    const uint32_t start = work.back();
+    const uint32_t path = work.back();
     work.pop_back();
-    if (!image_.Holds(start)) continue;  // a target outside the image
-    if (map_.IsStart(start)) {
-      reachedKnown = reachedKnown || known(start);
+    if (!image_.Holds(path)) continue;  // a target outside the image
+    if (map_.IsStart(path)) {
+      reachedKnown = reachedKnown || known(path);
       continue;
     }
-    uint32_t pc = start;
+    uint32_t pc = path;
     uint32_t previous = NoPrevious;
     while (true) {
-      if (pc != start && image_.Holds(pc) && map_.IsStart(pc)) {
+      if (pc != path && image_.Holds(pc) && map_.IsStart(pc)) {
         reachedKnown = reachedKnown || known(pc);
         break;
       }

@@ -41,10 +41,10 @@ class Tracer {
   // image or into fill is taken back alone, and the paths it would have led to are never taken.
   void Descend(const std::vector<uint32_t>& starts);
 
-  // Traces every path from the starts; keeps all of it when every path is clean and the rules
+  // Traces every path from the start; keeps all of it when every path is clean and the rules
   // are met. Failed: a path met a bad byte or known code out of step; Unmet: clean but short
   // of the rules.
-  TrialOutcome Trial(const std::vector<uint32_t>& starts, const TrialRules& rules);
+  TrialOutcome Trial(uint32_t start, const TrialRules& rules);
 
   // The instruction at a start of the map, fully decoded.
   Instruction At(uint32_t address) const;
@@ -67,6 +67,7 @@ class Tracer {
   const ImageView& image_;
   CodeMap& map_;
   std::array<Step, 256> forms_;  // length and flow of each opcode of the variant
+  std::vector<uint32_t> trialWork_;   // the paths a trial has still to trace
   std::vector<uint32_t> trialStamp_;  // per byte: the trial that placed an instruction there
   uint32_t trial_ = 0;
   int64_t budget_;  // instructions that trials may still place

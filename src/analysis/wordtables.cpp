@@ -59,6 +59,9 @@ bool FindWordTables(Analyser& a) {
         bool isKnown = false;
         if (!PointsAtCode(a, at, bias, isKnown)) {
           close(at);
+          // No word in code points at code: on to the first uncovered byte of this parity.
+          const uint32_t uncovered = a.Map.NextUncovered(at);
+          if (uncovered > at + 1) at = uncovered + ((uncovered - at) & 1) - 2;
           continue;
         }
         if (words == 0) runStart = at;
