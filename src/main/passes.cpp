@@ -75,10 +75,9 @@ void WriteLine(Context& ctx) {
   ctx.OutFile.Commit(static_cast<size_t>(p - lineStart));
 }
 
+// A line of pass 2 or of the one pass.
 void MakeLine(Context& ctx) {
-  if (!ctx.PassTwo) {
-    ScanInstruction(ctx);
-  } else if (ctx.DisassembleAll) {
+  if (ctx.DisassembleAll) {
     EmitLabel(ctx);
     DecodeInstruction(ctx);
   } else {
@@ -106,6 +105,27 @@ void ShowProgress(Context& ctx) {
   }
 }
 
+// A star for every hundred lines of a pass.
+void CountLine(Context& ctx) {
+  ++ctx.LineCount;
+  if (--ctx.ProgressCountdown == 0) {
+    ConsoleWrite(ctx, "*");
+    ShowProgress(ctx);
+    ctx.ProgressCountdown = StarInterval;
+  }
+}
+
+// Pass 1 reads the lines for their symbols only: no line fields, no text.
+void ScanLines(Context& ctx) {
+  while (!InputAtEnd(ctx)) {
+    if (ctx.OutFile.StopRequested()) throw StopRun{};
+    ctx.LineAddress = static_cast<uint16_t>(ctx.Pc);
+    ctx.LineByteCount = 0;
+    ScanInstruction(ctx);
+    CountLine(ctx);
+  }
+}
+
 void RunLines(Context& ctx) {
   while (!InputAtEnd(ctx)) {
     if (ctx.OutFile.StopRequested()) throw StopRun{};
@@ -116,14 +136,8 @@ void RunLines(Context& ctx) {
     ctx.LineAddress = static_cast<uint16_t>(ctx.Pc);
     ctx.LineByteCount = 0;
     MakeLine(ctx);
-    ++ctx.LineCount;
-    --ctx.ProgressCountdown;
-    if (ctx.PassTwo) WriteLine(ctx);
-    if (ctx.ProgressCountdown == 0) {
-      ConsoleWrite(ctx, "*");
-      ShowProgress(ctx);
-      ctx.ProgressCountdown = StarInterval;
-    }
+    WriteLine(ctx);
+    CountLine(ctx);
   }
 }
 
@@ -167,7 +181,11 @@ void RunPasses(Context& ctx) {
     } else {
       ConsoleLine(ctx, ctx.PassTwo ? "2nd pass" : "1st pass");
     }
-    RunLines(ctx);
+    if (ctx.PassTwo) {
+      RunLines(ctx);
+    } else {
+      ScanLines(ctx);
+    }
     ConsoleWrite(ctx, "\r\n");
     if (ctx.PassTwo) break;
     ctx.EndAddress = ctx.Pc;

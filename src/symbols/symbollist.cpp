@@ -153,13 +153,20 @@ FoundSymbol IndexedSymbolList::FindOrInsert(uint32_t value, uint8_t width, uint8
     return {node, true};
   }
   // Only address runs hold more than one node.
-  if (!isAddressList_) return {NodeOf(*RunLastSlot(value)), false};
-  SymbolNode* prev = NodeBefore(value);
+  SymbolNode* last = NodeOf(*RunLastSlot(value));
+  if (!isAddressList_) return {last, false};
   // A jump matches only a jump of its own line, so a line above every jump line so far needs
   // no search (pass 1 reads the lines in ascending order).
   const bool newJumpLine = (kind & KindJump) != 0 && int32_t{refLine} > topJumpLine_;
+  const uint64_t key = NodeKey(value, width, kind, refLine);
+  // Most runs hold one node: their last node answers without the search for the run's start.
+  if (!newJumpLine && KeyOf(last) == key) {
+    last->Marks |= marks;
+    return {last, false};
+  }
+  SymbolNode* prev = NodeBefore(value);
   if (!newJumpLine) {
-    if (SymbolNode* match = FindInRun(prev, value, NodeKey(value, width, kind, refLine))) {
+    if (SymbolNode* match = FindInRun(prev, value, key)) {
       match->Marks |= marks;
       return {match, false};
     }
@@ -171,8 +178,8 @@ FoundSymbol IndexedSymbolList::FindOrInsert(uint32_t value, uint8_t width, uint8
     // The run that starts the list: the new node goes right after its first node.
     SymbolNode* first = Next(head_);
     LinkAfter(first, node);
-    uint32_t* last = RunLastSlot(value);
-    if (*last == HandleOf(first)) *last = HandleOf(node);
+    uint32_t* slot = RunLastSlot(value);
+    if (*slot == HandleOf(first)) *slot = HandleOf(node);
   } else {
     LinkAfter(prev, node);
   }
