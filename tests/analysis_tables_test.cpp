@@ -1,5 +1,5 @@
 // The analysis on small crafted images: what trial traces accept (the BIT skip, branches that
-// are always taken, fill, data behind a call) and how address tables are read (records, their
+// are always taken, fill, data behind a call, parameters behind a system call) and how address tables are read (records, their
 // end, a limit checked before the load, tables the code jumps through on the 740).
 #include <gtest/gtest.h>
 
@@ -55,6 +55,17 @@ TEST(TrialTest, NoCodeBehindACallToARoutineThatTakesTheDataThere) {
   handlers = At(handlers, 0x10, {0x68, 0x68, 0x60});
   EXPECT_EQ(Dispatched(JumpDispatcher, Words({0x1040, 0x1048, 0x104A}), handlers).substr(0x40),
             "Iii...IIIIII...." "III");
+}
+
+TEST(TrialTest, WhatFollowsACallOutOfTheImageIsLeftOutAloneWhenItFails) {
+  // 1000 LDA #1; RTS (the entry). The gap 1003 LDA 10; BEQ 1000; JSR 2000 (a system call the
+  // image does not hold), then two parameter bytes (BRK, no instruction); INX; RTS that
+  // nothing reaches: the gap is code up to the call, the parameters stay data.
+  const Bytes head{0xA9, 0x01, 0x60, 0xA5, 0x10, 0xF0, 0xF9, 0x20, 0x00, 0x20};
+  EXPECT_EQ(Analysed(Image(0x1000, At(head, head.size(), {0x00, 0x02, 0xE8, 0x60})), Entries({0x1000})),
+            "IiIIiIiIii....");
+  // Followed by INX; RTS, the call comes back into code.
+  EXPECT_EQ(Analysed(Image(0x1000, At(head, head.size(), {0xE8, 0x60})), Entries({0x1000})), "IiIIiIiIiiII");
 }
 
 TEST(TableTest, RecordsOfAByteAndAPushedWord) {

@@ -216,40 +216,74 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
   };
   std::vector<uint32_t>& work = trialWork_;
   work.assign(1, start);
+  // The fall-throughs of calls to routines this image does not hold: such a routine may take
+  // data from behind the call (the parameters of a system call), so what a path from there
+  // adds is left out alone when it fails.
+  std::vector<uint32_t> uncertain;
   size_t placed = 0;
   bool reachedKnown = false;
+  bool exhausted = false;
   // A start that is already code, or a target there, is known code unless this trial put it there.
   const auto known = [&](uint32_t address) { return trialStamp_[map_.Index(address)] != trial_; };
   if (!image_.Holds(start)) return fail(TrialOutcome::Failed);
-  while (!work.empty()) {
-    const uint32_t path = work.back();
-    work.pop_back();
-    if (!image_.Holds(path)) continue;  // a target outside the image
-    if (map_.IsStart(path)) {
-      reachedKnown = reachedKnown || known(path);
-      continue;
-    }
-    uint32_t pc = path;
-    uint32_t previous = NoPrevious;
-    while (true) {
-      if (pc != path && image_.Holds(pc) && map_.IsStart(pc)) {
-        reachedKnown = reachedKnown || known(pc);
-        break;
+  // Traces every path of the work list; false when one meets a bad byte.
+  const auto traceAll = [&]() {
+    while (!work.empty()) {
+      const uint32_t path = work.back();
+      work.pop_back();
+      if (!image_.Holds(path)) continue;  // a target outside the image
+      if (map_.IsStart(path)) {
+        reachedKnown = reachedKnown || known(path);
+        continue;
       }
-      if (image_.Holds(pc) && map_.HasFailed(pc)) return fail(TrialOutcome::Failed);
-      const std::optional<Step> ins = Check(pc);
-      if (!ins || ++placed > TrialCap || --budget_ < 0) return fail(TrialOutcome::Failed);
-      map_.Place(pc, ins->Length);
-      trialStamp_[map_.Index(pc)] = trial_;
-      const uint32_t next = pc + ins->Length;
-      const Flow flow = ins->Kind;
-      // A target in fill lies in what this image does not hold (another bank or ROM).
-      if (HasTarget(flow) && !(image_.Holds(ins->Target) && FillAt(ins->Target))) work.push_back(ins->Target);
-      if (EndsFlow(flow) || !FallsThrough(previous, pc, *ins)) break;
-      previous = pc;
-      pc = next;
+      uint32_t pc = path;
+      uint32_t previous = NoPrevious;
+      while (true) {
+        if (pc != path && image_.Holds(pc) && map_.IsStart(pc)) {
+          reachedKnown = reachedKnown || known(pc);
+          break;
+        }
+        if (image_.Holds(pc) && map_.HasFailed(pc)) return false;
+        const std::optional<Step> ins = Check(pc);
+        if (!ins) return false;
+        if (++placed > TrialCap || --budget_ < 0) {
+          exhausted = true;
+          return false;
+        }
+        map_.Place(pc, ins->Length);
+        trialStamp_[map_.Index(pc)] = trial_;
+        const uint32_t next = pc + ins->Length;
+        const Flow flow = ins->Kind;
+        // A target in fill lies in what this image does not hold (another bank or ROM).
+        const bool outside = HasTarget(flow) && (!image_.Holds(ins->Target) || FillAt(ins->Target));
+        if (HasTarget(flow) && !outside) work.push_back(ins->Target);
+        if (EndsFlow(flow) || !FallsThrough(previous, pc, *ins)) break;
+        if (flow == Flow::Call && outside) {
+          uncertain.push_back(next);
+          break;
+        }
+        previous = pc;
+        pc = next;
+      }
+    }
+    return true;
+  };
+  if (!traceAll()) return fail(TrialOutcome::Failed);
+  while (!uncertain.empty() && !exhausted) {
+    work.assign(1, uncertain.back());
+    uncertain.pop_back();
+    const size_t unit = map_.Mark();
+    const size_t placedBefore = placed;
+    const bool knownBefore = reachedKnown;
+    const size_t waiting = uncertain.size();
+    if (!traceAll()) {
+      map_.Undo(unit);
+      placed = placedBefore;
+      reachedKnown = knownBefore;
+      uncertain.resize(waiting);
     }
   }
+  if (exhausted) return fail(TrialOutcome::Failed);
   const bool alone = rules.EnoughAlone > 0 && static_cast<int>(placed) >= rules.EnoughAlone;
   const bool enough = static_cast<int>(placed) >= rules.MinInstructions || (rules.KnownSuffices && reachedKnown);
   if (!enough || (rules.MustReachKnown && !reachedKnown && !alone)) {
