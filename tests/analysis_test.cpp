@@ -182,6 +182,19 @@ TEST(AnalysisTest, GapAfterAFlowEndMustLeadIntoKnownCode) {
   EXPECT_EQ(Analysed(alone, Entries({0x1000})), "IiiI...I");
 }
 
+TEST(AnalysisTest, GapOfOneJumpOrCallIntoKnownCode) {
+  // 1000 JSR 1008; RTS; then a gap of one instruction: JMP 1008 (a dead entry or a jump table
+  // entry); 1008 RTS.
+  EXPECT_EQ(Analysed(Image(0x1000, {0x20, 0x08, 0x10, 0x60, 0x4C, 0x08, 0x10, 0x02, 0x60}), Entries({0x1000})),
+            "IiiIIii.I");
+  // A jump into the middle of a known instruction proves nothing: JMP 1009 inside 1008 LDA #16'60.
+  EXPECT_EQ(Analysed(Image(0x1000, {0x20, 0x08, 0x10, 0x60, 0x4C, 0x09, 0x10, 0x02, 0xA9, 0x60, 0x60}),
+                     Entries({0x1000})),
+            "IiiI....IiI");
+  // One instruction that only falls into known code is not enough: INX before 1005 RTS.
+  EXPECT_EQ(Analysed(Image(0x1000, {0x20, 0x05, 0x10, 0x60, 0xE8, 0x60}), Entries({0x1000})), "IiiI.I");
+}
+
 TEST(AnalysisTest, VectorsOfEachFamily) {
   Bytes top(0x40, 0xEA);
   // 6502: NMI FFFA, RESET FFFC, IRQ/BRK FFFE.

@@ -20,6 +20,17 @@ bool TryFirstByte(Analyser& a) {
   return a.Trace.Trial(first, TrialRules{FirstByteInstructions, false}) == TrialOutcome::Kept;
 }
 
+namespace {
+// A jump or call whose word names a known instruction start: three bytes that data seldom
+// holds by chance, so it proves as much as two instructions (a dead entry, a jump table).
+bool JumpsIntoKnownCode(const Analyser& a, uint32_t at) {
+  const Flow kind = a.Trace.KindAt(at);
+  if ((kind != Flow::Jump && kind != Flow::Call) || !a.Image.Holds(at + 2)) return false;
+  const Step step = a.Trace.StepAt(at);
+  return step.Length == 3 && a.Image.Holds(step.Target) && a.Map.IsStart(step.Target);
+}
+}  // namespace
+
 bool TraceGaps(Analyser& a) {
   bool added = false;
   for (uint32_t at = a.Map.NextStart(a.Image.Start); at < a.Image.End(); at = a.Map.NextStart(at + 1)) {
@@ -32,7 +43,9 @@ bool TraceGaps(Analyser& a) {
     const uint32_t gap = at + a.Map.LengthAt(at);
     if (!a.Image.Holds(gap) || !a.Map.IsFree(gap) || a.FailedGaps.contains(gap)) continue;
     if (a.Trace.KindAt(at) == Flow::Call && PullsReturnAddress(a.Image, a.Trace.StepAt(at).Target)) continue;  // data there
-    const TrialOutcome outcome = a.Trace.Trial(gap, TrialRules{GapInstructions, true, a.Strict ? 0 : GapAlone});
+    TrialRules rules{GapInstructions, true, a.Strict ? 0 : GapAlone};
+    rules.KnownSuffices = JumpsIntoKnownCode(a, gap);
+    const TrialOutcome outcome = a.Trace.Trial(gap, rules);
     if (outcome == TrialOutcome::Failed) a.FailedGaps.insert(gap);
     added = added || outcome == TrialOutcome::Kept;
   }
