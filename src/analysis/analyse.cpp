@@ -1,6 +1,6 @@
 // The analysis: the descent from the entry points, then the steps that find more code, until
 // none adds any; every byte not reached is data.
-#include <array>
+#include <cstring>
 
 #include "analysis/analysis.h"
 #include "analysis/steps.h"
@@ -12,26 +12,28 @@ bool IsMelps(Variant cpu) { return cpu == Variant::Melps740 || cpu == Variant::M
 }  // namespace
 
 OpcodeSites::OpcodeSites(const ImageView& image) {
-  enum : uint8_t { Call = 1, IndirectJump = 2, ImmediateLoad = 4, IndexedLoad = 8 };
-  std::array<uint8_t, 256> kinds{};
-  for (size_t opcode = 0; opcode < kinds.size(); ++opcode) {
+  const size_t words = image.Bytes.size() / 64 + 1;
+  for (std::vector<uint64_t>* sites : {&Calls, &IndirectJumps, &ImmediateLoads, &IndexedLoads}) sites->assign(words, 0);
+  if (image.Bytes.empty()) return;
+  const uint8_t* const begin = image.Bytes.data();
+  const uint8_t* const end = begin + image.Bytes.size();
+  for (int opcode = 0; opcode < 256; ++opcode) {
     const auto op = static_cast<uint8_t>(opcode);
     const Flow flow = FormOf(image.Cpu, op).FlowKind;
     bool byX = false;
-    kinds[opcode] = static_cast<uint8_t>((flow == Flow::Call ? Call : 0) | (flow == Flow::JumpIndirect ? IndirectJump : 0) |
-                                         (LoadedRegister(op) != 0 ? ImmediateLoad : 0) |
-                                         (IsIndexedLoad(op, byX) ? IndexedLoad : 0));
-  }
-  const size_t words = image.Bytes.size() / 64 + 1;
-  for (std::vector<uint64_t>* sites : {&Calls, &IndirectJumps, &ImmediateLoads, &IndexedLoads}) sites->assign(words, 0);
-  for (size_t i = 0; i < image.Bytes.size(); ++i) {
-    const uint8_t kind = kinds[image.Bytes[i]];
-    if (kind == 0) continue;
-    const uint64_t bit = uint64_t{1} << (i % 64);
-    if ((kind & Call) != 0) Calls[i / 64] |= bit;
-    if ((kind & IndirectJump) != 0) IndirectJumps[i / 64] |= bit;
-    if ((kind & ImmediateLoad) != 0) ImmediateLoads[i / 64] |= bit;
-    if ((kind & IndexedLoad) != 0) IndexedLoads[i / 64] |= bit;
+    std::vector<uint64_t>* sites = flow == Flow::Call           ? &Calls
+                                   : flow == Flow::JumpIndirect ? &IndirectJumps
+                                   : LoadedRegister(op) != 0    ? &ImmediateLoads
+                                   : IsIndexedLoad(op, byX)     ? &IndexedLoads
+                                                                : nullptr;
+    if (sites == nullptr) continue;
+    // A search for one byte value passes over the others many bytes at a time.
+    for (const uint8_t* p = begin; p < end; ++p) {
+      p = static_cast<const uint8_t*>(std::memchr(p, opcode, static_cast<size_t>(end - p)));
+      if (p == nullptr) break;
+      const auto i = static_cast<size_t>(p - begin);
+      (*sites)[i / 64] |= uint64_t{1} << (i % 64);
+    }
   }
 }
 
@@ -76,26 +78,23 @@ AnalysisResult Analyse(const ImageView& image, const std::vector<EntryPoint>& en
     if (map.Instructions() == before && !FindWordTables(analyser)) break;
   }
 
-  result.InstructionAt = LayOut(map);
+  result.Starts = LayOut(map);
+  result.InstructionAt.assign(image.Bytes.size(), 0);
+  for (uint32_t at : result.Starts) {
+    const uint8_t length = map.LengthAt(at);
+    result.InstructionAt[at - image.Start] = length;
+    result.ProgramBytes += length;
+    if (tracer.KindAt(at) == Flow::JumpIndirect && !analyser.ResolvedJumps.contains(at)) {
+      result.Unresolved.push_back(static_cast<uint16_t>(at));
+    }
+  }
+  result.DataBytes = static_cast<uint32_t>(image.Bytes.size()) - result.ProgramBytes;
   for (const EntryPoint& e : entries) {
     if (!image.Holds(e.Address)) {
       result.Fates.push_back(EntryFate::Outside);
     } else {
       result.Fates.push_back(result.InstructionAt[e.Address - image.Start] != 0 ? EntryFate::Taken : EntryFate::Rejected);
     }
-  }
-  for (uint32_t at = image.Start; at < image.End();) {
-    const uint8_t length = result.InstructionAt[at - image.Start];
-    if (length == 0) {
-      ++result.DataBytes;
-      ++at;
-      continue;
-    }
-    result.ProgramBytes += length;
-    if (FormOf(image.Cpu, image.At(at)).FlowKind == Flow::JumpIndirect && !analyser.ResolvedJumps.contains(at)) {
-      result.Unresolved.push_back(static_cast<uint16_t>(at));
-    }
-    at += length;
   }
   return result;
 }

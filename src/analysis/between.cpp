@@ -47,13 +47,9 @@ class PassOneLines {
 // them; an instruction that begins a line of pass 1 has its symbols already.
 void EnterInstructionSymbols(Context& ctx, const ImageView& image, const AnalysisResult& result) {
   PassOneLines passOne(image);
-  for (uint32_t at = image.Start; at < image.End(); ++at) {
+  for (uint32_t at : result.Starts) {
     const uint8_t length = result.InstructionAt[at - image.Start];
-    if (length == 0) continue;
-    if (passOne.Begins(at)) {
-      at += length - 1u;
-      continue;
-    }
+    if (passOne.Begins(at)) continue;
     std::array<uint8_t, 3> bytes{};
     for (uint32_t i = 0; i < length; ++i) bytes[i] = image.At(at + i);
     const Instruction ins = Decode(image.Cpu, at, bytes, length);
@@ -63,7 +59,6 @@ void EnterInstructionSymbols(Context& ctx, const ImageView& image, const Analysi
       DefineSymbol(ctx, r.Value, r.Width, r.Kind, 0, r.Class);
     }
     if (EndsFlow(ins.FlowKind())) DefineSymbol(ctx, at + length, 16, KindEnd, 0, ClassAddress);
-    at += length - 1u;
   }
 }
 
@@ -83,12 +78,12 @@ void BuildAreas(Context& ctx, const ImageView& image, const AnalysisResult& resu
     last = ctx.Areas->AddAfter(last, start, end, program);
   };
   uint32_t at = ctx.StartAddress;
-  while (at < ctx.EndAddress) {
-    const uint8_t length = image.Holds(at) ? result.InstructionAt[at - image.Start] : 0;
-    const uint32_t size = length == 0 ? 1u : length;
-    add(at, at + size, length != 0);
-    at += size;
+  for (uint32_t start : result.Starts) {
+    if (start > at) add(at, start, false);
+    at = start + result.InstructionAt[start - image.Start];
+    add(start, at, true);
   }
+  if (at < ctx.EndAddress) add(at, ctx.EndAddress, false);
   ctx.CurArea = ctx.Areas->Head();
 }
 }  // namespace

@@ -3,6 +3,7 @@
 // path or a trial can be taken back.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -62,16 +63,18 @@ class CodeMap {
   // Enters an instruction; the first instruction that covers a byte keeps it.
   void Place(uint32_t address, uint8_t length) {
     const size_t first = Index(address);
+    Change change{address, length, {}};
     for (uint8_t i = 0; i < length; ++i) {
       uint8_t& s = state_[first + i];
-      log_.push_back({address + i, s});
+      change.States[i] = s;
       if (i == 0) s = static_cast<uint8_t>((s & ~LengthBits) | length);
       if ((s & (CoverMask << CoverShift)) == 0) {
         s = static_cast<uint8_t>(s | (i + 1) << CoverShift);
         covered_[(first + i) / 64] |= uint64_t{1} << ((first + i) % 64);
       }
     }
-    if ((log_[log_.size() - length].State & LengthBits) == 0) {
+    log_.push_back(change);
+    if ((change.States[0] & LengthBits) == 0) {
       ++instructions_;
       starts_[first / 64] |= uint64_t{1} << (first % 64);
     }
@@ -82,14 +85,16 @@ class CodeMap {
   void Undo(size_t mark) {
     while (log_.size() > mark) {
       const Change& c = log_.back();
-      const size_t i = Index(c.Address);
-      const bool wasStart = (state_[i] & LengthBits) != 0;
-      // Only the bits that placing changes go back: tables and failures marked since stay.
-      state_[i] = static_cast<uint8_t>((state_[i] & ~PlacedBits) | (c.State & PlacedBits));
-      if ((c.State & (CoverMask << CoverShift)) == 0) covered_[i / 64] &= ~(uint64_t{1} << (i % 64));
-      if (wasStart && (c.State & LengthBits) == 0) {
+      const size_t first = Index(c.Address);
+      if ((c.States[0] & LengthBits) == 0) {
         --instructions_;
-        starts_[i / 64] &= ~(uint64_t{1} << (i % 64));
+        starts_[first / 64] &= ~(uint64_t{1} << (first % 64));
+      }
+      for (size_t i = first; i < first + c.Length; ++i) {
+        // Only the bits that placing changes go back: tables and failures marked since stay.
+        const uint8_t before = c.States[i - first];
+        state_[i] = static_cast<uint8_t>((state_[i] & ~PlacedBits) | (before & PlacedBits));
+        if ((before & (CoverMask << CoverShift)) == 0) covered_[i / 64] &= ~(uint64_t{1} << (i % 64));
       }
       log_.pop_back();
     }
@@ -124,9 +129,11 @@ class CodeMap {
     return at >= state_.size() ? End() : start_ + static_cast<uint32_t>(at);
   }
 
+  // An instruction placed and the states of its bytes before.
   struct Change {
     uint32_t Address;
-    uint8_t State;
+    uint8_t Length;
+    std::array<uint8_t, 3> States;
   };
   uint32_t start_;
   std::vector<uint8_t> state_;

@@ -58,6 +58,6 @@ bool ResolveIndirectJumps(Analyser& a);
 bool FindLoadTables(Analyser& a);
 // Runs of words in data that point at known code, with or without the push-and-return bias.
 bool FindWordTables(Analyser& a);
-// The instructions of the output: where two overlap, the later start wins and the bytes
-// before it are data (the skipped prefix of a BIT).
-std::vector<uint8_t> LayOut(const CodeMap& map);
+// The starts of the instructions of the output, in order: where two overlap, the later start
+// wins and the bytes before it are data (the skipped prefix of a BIT).
+std::vector<uint32_t> LayOut(const CodeMap& map);

@@ -61,22 +61,6 @@ Instruction Tracer::At(uint32_t address) const {
   return DecodeEntry(EntryOf(image_.Cpu, bytes[0]), address, bytes, available);
 }
 
-Step Tracer::StepAt(uint32_t address) const {
-  Step step = forms_[image_.At(address)];
-  if (!HasTarget(step.Kind)) return step;
-  // The common forms read directly (a branch's displacement in its last byte, a jump or call
-  // to the word after the opcode); the rest (the 740's special-page call) decoded.
-  if (step.Kind == Flow::Branch && image_.Holds(address + step.Length - 1)) {
-    const auto displacement = static_cast<int8_t>(image_.At(address + step.Length - 1));
-    step.Target = static_cast<uint16_t>(address + step.Length + displacement);
-  } else if (step.Length == 3 && image_.Holds(address + 2)) {
-    step.Target = image_.WordAt(address + 1);
-  } else {
-    step.Target = At(address).Target;
-  }
-  return step;
-}
-
 // Four or more equal bytes of 16'00 or 16'FF are fill, not code.
 bool Tracer::FillAt(uint32_t address) const {
   const uint8_t b = image_.At(address);
@@ -157,18 +141,18 @@ bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<u
         pc = next;
         continue;
       case Flow::Branch:
-        work.push_back(next);
-        work.push_back(ins->Target);
+        Queue(work, next);
+        Queue(work, ins->Target);
         return true;
       case Flow::Jump:
-        work.push_back(ins->Target);
+        Queue(work, ins->Target);
         return true;
       case Flow::Call:
         // A call need not come back (inline data, a routine that never returns): its
         // fall-through waits until the surer paths are traced, and a routine that pulls its
         // return address takes data from behind the call (see inline.cpp).
-        if (!PullsReturnAddress(image_, ins->Target)) later.push_back(next);
-        work.push_back(ins->Target);
+        if (!PullsReturnAddress(image_, ins->Target)) Queue(later, next);
+        Queue(work, ins->Target);
         return true;
       case Flow::JumpIndirect:
       case Flow::Return:
@@ -176,6 +160,12 @@ bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<u
         return true;
     }
   }
+}
+
+// A start that is code already, has failed or lies outside needs no path: the descent never
+// takes back a path it kept, nor a failure.
+void Tracer::Queue(std::vector<uint32_t>& list, uint32_t start) const {
+  if (image_.Holds(start) && !map_.IsStart(start) && !map_.HasFailed(start)) list.push_back(start);
 }
 
 void Tracer::Descend(const std::vector<uint32_t>& starts) {

@@ -49,7 +49,21 @@ class Tracer {
   // The instruction at a start of the map, fully decoded.
   Instruction At(uint32_t address) const;
   // Its length and flow, and the target only where the flow has one.
-  Step StepAt(uint32_t address) const;
+  Step StepAt(uint32_t address) const {
+    Step step = forms_[image_.At(address)];
+    if (!HasTarget(step.Kind)) return step;
+    // The common forms read directly (a branch's displacement in its last byte, a jump or call
+    // to the word after the opcode); the rest (the 740's special-page call) decoded.
+    if (step.Kind == Flow::Branch && image_.Holds(address + step.Length - 1)) {
+      const auto displacement = static_cast<int8_t>(image_.At(address + step.Length - 1));
+      step.Target = static_cast<uint16_t>(address + step.Length + displacement);
+    } else if (step.Length == 3 && image_.Holds(address + 2)) {
+      step.Target = image_.WordAt(address + 1);
+    } else {
+      step.Target = At(address).Target;
+    }
+    return step;
+  }
   // Its flow alone.
   Flow KindAt(uint32_t address) const { return forms_[image_.At(address)].Kind; }
   // Whether the first few instructions from address pass the checks, up to a flow end or
@@ -61,6 +75,7 @@ class Tracer {
 
  private:
   bool WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<uint32_t>& later);
+  void Queue(std::vector<uint32_t>& list, uint32_t start) const;
   bool FillAt(uint32_t address) const;
   bool FallsThrough(uint32_t previous, uint32_t at, const Step& step) const;
 
