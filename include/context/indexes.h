@@ -32,15 +32,7 @@ class ValueSet {
       summary_[from >> 12] |= uint64_t{1} << ((from >> 6) & 63);
       return;
     }
-    while (from < to) {
-      const uint32_t word = from >> 6;
-      const uint32_t count = std::min(to - from, 64 - (from & 63));
-      const uint64_t bits = count == 64 ? ~uint64_t{0} : ((uint64_t{1} << count) - 1) << (from & 63);
-      Reach(word);
-      words_[word] |= bits;
-      summary_[word >> 6] |= uint64_t{1} << (word & 63);
-      from += count;
-    }
+    InsertWords(from, to);
   }
   // The largest member below v, or -1 when there is none.
   int64_t Below(uint32_t v) const {
@@ -66,11 +58,24 @@ class ValueSet {
   static constexpr size_t WordCount = (Size + 63) / 64;
   static uint64_t UpTo(uint32_t bit) { return bit == 63 ? ~uint64_t{0} : (uint64_t{1} << (bit + 1)) - 1; }
   static int64_t Top(uint32_t word, uint64_t bits) { return int64_t{word} * 64 + 63 - std::countl_zero(bits); }
+  // The general case, out of line so that callers of the common case stay small.
+  [[gnu::noinline]] void InsertWords(uint32_t from, uint32_t to) {
+    while (from < to) {
+      const uint32_t word = from >> 6;
+      const uint32_t count = std::min(to - from, 64 - (from & 63));
+      const uint64_t bits = count == 64 ? ~uint64_t{0} : ((uint64_t{1} << count) - 1) << (from & 63);
+      Reach(word);
+      words_[word] |= bits;
+      summary_[word >> 6] |= uint64_t{1} << (word & 63);
+      from += count;
+    }
+  }
   // Small values get a small set; beyond that the whole range at once, since every step of
   // growing would leave its copy behind as touched memory.
   void Reach(size_t word) {
-    if (word >= words_.size()) words_.resize(word < SmallWords ? SmallWords : WordCount);
+    if (word >= words_.size()) Grow(word);
   }
+  [[gnu::noinline]] void Grow(size_t word) { words_.resize(word < SmallWords ? SmallWords : WordCount); }
   static constexpr size_t SmallWords = 8;  // values below 512
 
   std::vector<uint64_t> words_;
