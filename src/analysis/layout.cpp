@@ -3,6 +3,7 @@
 
 std::vector<uint32_t> LayOut(const CodeMap& map) {
   std::vector<uint32_t> starts;
+  starts.reserve(map.Instructions());
   uint32_t at = map.NextStart(map.Start());
   while (at < map.End()) {
     // A later start inside this instruction wins: the bytes before it become data.

@@ -46,7 +46,7 @@ bool PullsReturnAddress(const ImageView& image, uint32_t routine) {
 }
 
 Tracer::Tracer(const ImageView& image, CodeMap& map)
-    : image_(image), map_(map), trialStamp_(image.Bytes.size(), 0),
+    : image_(image), map_(map), trialPlaced_(image.Bytes.size() / 64 + 1, 0),
       budget_(TrialBudgetPerByte * static_cast<int64_t>(image.Bytes.size()) + 4096) {
   for (size_t opcode = 0; opcode < forms_.size(); ++opcode) {
     const OpcodeForm& form = FormOf(image.Cpu, static_cast<uint8_t>(opcode));
@@ -198,7 +198,12 @@ void Tracer::Descend(const std::vector<uint32_t>& starts) {
 
 TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
   if (budget_ <= 0) return TrialOutcome::Failed;
-  ++trial_;
+  // What the last trial placed is forgotten here, whichever way it ended.
+  for (uint32_t address : trialStarts_) {
+    const size_t i = map_.Index(address);
+    trialPlaced_[i / 64] &= ~(uint64_t{1} << (i % 64));
+  }
+  trialStarts_.clear();
   const size_t mark = map_.Mark();
   const auto fail = [&](TrialOutcome outcome) {
     map_.Undo(mark);
@@ -214,7 +219,10 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
   bool reachedKnown = false;
   bool exhausted = false;
   // A start that is already code, or a target there, is known code unless this trial put it there.
-  const auto known = [&](uint32_t address) { return trialStamp_[map_.Index(address)] != trial_; };
+  const auto known = [&](uint32_t address) {
+    const size_t i = map_.Index(address);
+    return (trialPlaced_[i / 64] >> (i % 64) & 1) == 0;
+  };
   if (!image_.Holds(start)) return fail(TrialOutcome::Failed);
   // Traces every path of the work list; false when one meets a bad byte.
   const auto traceAll = [&]() {
@@ -241,7 +249,9 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
           return false;
         }
         map_.Place(pc, ins->Length);
-        trialStamp_[map_.Index(pc)] = trial_;
+        const size_t i = map_.Index(pc);
+        trialPlaced_[i / 64] |= uint64_t{1} << (i % 64);
+        trialStarts_.push_back(pc);
         const uint32_t next = pc + ins->Length;
         const Flow flow = ins->Kind;
         // A target in fill lies in what this image does not hold (another bank or ROM).

@@ -83,7 +83,9 @@ class Tracer {
   CodeMap& map_;
   std::array<Step, 256> forms_;  // length and flow of each opcode of the variant
   std::vector<uint32_t> trialWork_;   // the paths a trial has still to trace
-  std::vector<uint32_t> trialStamp_;  // per byte: the trial that placed an instruction there
-  uint32_t trial_ = 0;
+  // The starts the current trial placed, as a list and a bit per address (far fewer pages to
+  // touch than a number per address).
+  std::vector<uint32_t> trialStarts_;
+  std::vector<uint64_t> trialPlaced_;
   int64_t budget_;  // instructions that trials may still place
 };
