@@ -179,13 +179,23 @@ std::vector<AreaImage> AreasOf(const Context& ctx) {
 }
 
 // Address lists as pass 1 leaves them: jumps from lines to targets, flow ends after lines.
-void FillFlowGraph(TestRun& run, std::mt19937& rng, uint32_t start, uint32_t end, int events) {
+// In line order the lines ascend as pass 1 reads them, each with at most one jump, and data
+// and immediate symbols lie between, so the jumps come in order in the node store.
+void FillFlowGraph(TestRun& run, std::mt19937& rng, uint32_t start, uint32_t end, int events, bool inLineOrder) {
   run.ctx.StartAddress = static_cast<uint16_t>(start);
   run.ctx.EndAddress = end;
   const uint32_t size = end - start;
+  uint32_t line = start;
   for (int i = 0; i < events; ++i) {
-    const uint32_t line = start + rng() % size;
+    if (inLineOrder) {
+      line += 1 + rng() % 3;
+      if (line >= end) break;
+    } else {
+      line = start + rng() % size;
+    }
     run.ctx.LineAddress = static_cast<uint16_t>(line);
+    if (inLineOrder && rng() % 4 == 0) DefineSymbol(run.ctx, rng() % 0x10000, 8, KindData, 0, ClassAddress);
+    if (inLineOrder && rng() % 4 == 0) DefineSymbol(run.ctx, rng() % 0x100, 8, 0, 0, ClassImmediate);
     if (rng() % 3 == 0) {
       DefineSymbol(run.ctx, line + 1 + rng() % 3, 16, KindEnd, 0, ClassAddress);
     } else {
@@ -198,7 +208,7 @@ void FillFlowGraph(TestRun& run, std::mt19937& rng, uint32_t start, uint32_t end
   DefineSymbol(run.ctx, end, 16, KindEnd, 0, ClassAddress);
 }
 
-TEST(IndexedTracing, RandomFlowGraphsTraceAlikeToTheListWalk) {
+void ExpectTracingAlike(bool inLineOrder) {
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     TestRun fast, plain;
     plain.ctx.UseIndexes = false;
@@ -209,7 +219,7 @@ TEST(IndexedTracing, RandomFlowGraphsTraceAlikeToTheListWalk) {
       runs[r]->Symbols();
       const uint32_t start = seed % 5 == 0 ? 0xFF00 : 0x1000;
       const uint32_t end = seed % 5 == 0 ? 0x10000 : 0x1000 + 64 + rng() % 512;
-      FillFlowGraph(*runs[r], rng, start, end, 10 + static_cast<int>(seed % 200));
+      FillFlowGraph(*runs[r], rng, start, end, 10 + static_cast<int>(seed % 200), inLineOrder);
       try {
         FindProgramAreas(runs[r]->ctx);
       } catch (const FatalExit& fatal) {
@@ -222,6 +232,10 @@ TEST(IndexedTracing, RandomFlowGraphsTraceAlikeToTheListWalk) {
     ASSERT_EQ(ListOf(fast.ctx, ClassAddress), ListOf(plain.ctx, ClassAddress)) << "seed " << seed;
   }
 }
+
+TEST(IndexedTracing, RandomFlowGraphsTraceAlikeToTheListWalk) { ExpectTracingAlike(false); }
+
+TEST(IndexedTracing, FlowGraphsInLineOrderTraceAlikeToTheListWalk) { ExpectTracingAlike(true); }
 
 // A whole run in-process in a temporary folder; returns console, exit status and output.
 struct RunResult {
