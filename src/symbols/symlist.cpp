@@ -8,14 +8,14 @@
 #include "symbols/symbols.h"
 
 namespace {
-// The lines of the list are joined in one buffer that keeps its room from line to line: a
-// string for each piece would cost an allocation each.
+// The lines of the list are joined in one fixed buffer: a string for each piece would cost an
+// allocation each, and a growing string's appends cost more than the short pieces themselves.
 class ListLine {
  public:
   explicit ListLine(Context& ctx) : ctx_(ctx) {}
   // A line that begins with the indentation.
   ListLine& Begin() {
-    text_.assign(ctx_.Indent);
+    text_ = ctx_.Indent;
     return *this;
   }
   ListLine& operator<<(std::string_view piece) {
@@ -26,7 +26,8 @@ class ListLine {
 
  private:
   Context& ctx_;
-  std::string text_;
+  // The longest line: three tabs of indentation, a name and ":\t.BLK.16\t1".
+  ShortText<64> text_;
 };
 
 void WriteLocation(ListLine& line, uint32_t value) {
