@@ -182,7 +182,7 @@ TEST(AnalysisTest, GapAfterAFlowEndMustLeadIntoKnownCode) {
   EXPECT_EQ(Analysed(alone, Entries({0x1000})), "IiiI...I");
 }
 
-TEST(AnalysisTest, GapOfOneJumpOrCallIntoKnownCode) {
+TEST(AnalysisTest, GapOfOneJumpOrConstantLoadIntoKnownCode) {
   // 1000 JSR 1008; RTS; then a gap of one instruction: JMP 1008 (a dead entry or a jump table
   // entry); 1008 RTS.
   EXPECT_EQ(Analysed(Image(0x1000, {0x20, 0x08, 0x10, 0x60, 0x4C, 0x08, 0x10, 0x02, 0x60}), Entries({0x1000})),
@@ -191,7 +191,9 @@ TEST(AnalysisTest, GapOfOneJumpOrCallIntoKnownCode) {
   EXPECT_EQ(Analysed(Image(0x1000, {0x20, 0x08, 0x10, 0x60, 0x4C, 0x09, 0x10, 0x02, 0xA9, 0x60, 0x60}),
                      Entries({0x1000})),
             "IiiI....IiI");
-  // One instruction that only falls into known code is not enough: INX before 1005 RTS.
+  // A constant load right before known code, an entry into a shared body: LDX #0; 1006 RTS.
+  EXPECT_EQ(Analysed(Image(0x1000, {0x20, 0x06, 0x10, 0x60, 0xA2, 0x00, 0x60}), Entries({0x1000})), "IiiIIiI");
+  // Any other one instruction that only falls into known code is not enough: INX; 1005 RTS.
   EXPECT_EQ(Analysed(Image(0x1000, {0x20, 0x05, 0x10, 0x60, 0xE8, 0x60}), Entries({0x1000})), "IiiI.I");
 }
 

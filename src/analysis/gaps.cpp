@@ -29,6 +29,14 @@ bool JumpsIntoKnownCode(const Analyser& a, uint32_t at) {
   const Step step = a.Trace.StepAt(at);
   return step.Length == 3 && a.Image.Holds(step.Target) && a.Map.IsStart(step.Target);
 }
+
+// A load of a register with a constant right before a known instruction start: an entry that
+// sets the register and goes on into a shared body (LDX #0 before a routine that takes X).
+bool LoadsIntoKnownCode(const Analyser& a, uint32_t at) {
+  constexpr uint8_t LoadA = 0xA9, LoadX = 0xA2, LoadY = 0xA0;
+  const uint8_t opcode = a.Image.At(at);
+  return (opcode == LoadA || opcode == LoadX || opcode == LoadY) && a.Image.Holds(at + 2) && a.Map.IsStart(at + 2);
+}
 }  // namespace
 
 bool TraceGaps(Analyser& a) {
@@ -44,7 +52,7 @@ bool TraceGaps(Analyser& a) {
     if (!a.Image.Holds(gap) || !a.Map.IsFree(gap) || a.FailedGaps.contains(gap)) continue;
     if (a.Trace.KindAt(at) == Flow::Call && PullsReturnAddress(a.Image, a.Trace.StepAt(at).Target)) continue;  // data there
     TrialRules rules{GapInstructions, true, a.Strict ? 0 : GapAlone};
-    rules.KnownSuffices = JumpsIntoKnownCode(a, gap);
+    rules.KnownSuffices = JumpsIntoKnownCode(a, gap) || LoadsIntoKnownCode(a, gap);
     const TrialOutcome outcome = a.Trace.Trial(gap, rules);
     if (outcome == TrialOutcome::Failed) a.FailedGaps.insert(gap);
     added = added || outcome == TrialOutcome::Kept;
