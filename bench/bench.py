@@ -131,6 +131,8 @@ def main():
         for image in ("RANDOM", "PROGRAM", "JUMPS"):
             for variant, cpu in (("0", "6502"), ("C", "65c02")):
                 commands = [[program, image, f"/C:{variant},0,{answers}"] for _, answers in MODES]
+                # The analysis from the first byte and the vectors, as a real ROM is taken.
+                commands.append([program, image, f"/C:{variant},0,N,Y", "/E:0x0000", "/V"])
                 if da65:
                     commands.append([da65, "--cpu", cpu, "--start-addr", "0", f"{image}.BIN", "-o", "da65.s"])
                 rows.append((image, variant, commands))
@@ -141,7 +143,7 @@ def main():
             run_once(commands, folders)
         os.sync()
         print(f"median wall time of {REPEAT} runs, milliseconds")
-        print_table(rows, folders, [], da65)
+        print_table(rows, folders, [("/E:0 /V", "E:V")], da65)
         if corpus:
             print()
             print("real-ROM corpus (corpus/), with the analysis from the entry points as /E:{entries} /V")
