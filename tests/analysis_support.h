@@ -30,17 +30,15 @@ inline std::vector<EntryPoint> Entries(std::initializer_list<uint16_t> addresses
 // of it, . for data.
 inline std::string Shape(const ImageView& image, const AnalysisResult& r) {
   std::string shape;
-  for (size_t at = 0; at < image.Bytes.size();) {
-    const uint8_t length = r.InstructionAt[at];
-    if (length == 0) {
-      shape += '.';
-      ++at;
-      continue;
-    }
+  for (uint32_t at : r.Starts) {
+    const size_t i = at - image.Start;
+    EXPECT_GE(i, shape.size()) << "instructions out of order or overlapping at " << at;
+    shape.resize(i, '.');
     shape += 'I';
-    shape.append(length - 1u, 'i');
-    at += length;
+    shape.append(FormOf(image.Cpu, image.Bytes[i]).Length - 1u, 'i');
   }
+  EXPECT_LE(shape.size(), image.Bytes.size());
+  shape.resize(image.Bytes.size(), '.');
   return shape;
 }
 

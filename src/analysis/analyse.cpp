@@ -1,5 +1,6 @@
 // The analysis: the descent from the entry points, then the steps that find more code, until
 // none adds any; every byte not reached is data.
+#include <algorithm>
 #include <cstring>
 
 #include "analysis/analysis.h"
@@ -79,11 +80,8 @@ AnalysisResult Analyse(const ImageView& image, const std::vector<EntryPoint>& en
   }
 
   result.Starts = LayOut(map);
-  result.InstructionAt.assign(image.Bytes.size(), 0);
   for (uint32_t at : result.Starts) {
-    const uint8_t length = map.LengthAt(at);
-    result.InstructionAt[at - image.Start] = length;
-    result.ProgramBytes += length;
+    result.ProgramBytes += map.LengthAt(at);
     if (tracer.KindAt(at) == Flow::JumpIndirect && !analyser.ResolvedJumps.contains(at)) {
       result.Unresolved.push_back(static_cast<uint16_t>(at));
     }
@@ -93,7 +91,8 @@ AnalysisResult Analyse(const ImageView& image, const std::vector<EntryPoint>& en
     if (!image.Holds(e.Address)) {
       result.Fates.push_back(EntryFate::Outside);
     } else {
-      result.Fates.push_back(result.InstructionAt[e.Address - image.Start] != 0 ? EntryFate::Taken : EntryFate::Rejected);
+      const bool taken = std::binary_search(result.Starts.begin(), result.Starts.end(), e.Address);
+      result.Fates.push_back(taken ? EntryFate::Taken : EntryFate::Rejected);
     }
   }
   return result;

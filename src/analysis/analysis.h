@@ -32,9 +32,8 @@ struct EntryPoint {
 enum class EntryFate : uint8_t { Taken, Outside, Rejected };
 
 struct AnalysisResult {
-  // Per image byte: the length of the instruction that starts there in the output, or 0.
-  std::vector<uint8_t> InstructionAt;
-  std::vector<uint32_t> Starts;       // the addresses of those instructions, in order
+  // Where the instructions of the output start, in order; each is as long as its opcode's form.
+  std::vector<uint32_t> Starts;
   std::vector<EntryFate> Fates;       // one per entry point, in order
   std::vector<uint16_t> Unresolved;   // indirect jumps whose targets stayed unknown
   uint32_t ProgramBytes = 0;

@@ -48,7 +48,7 @@ class PassOneLines {
 void EnterInstructionSymbols(Context& ctx, const ImageView& image, const AnalysisResult& result) {
   PassOneLines passOne(image);
   for (uint32_t at : result.Starts) {
-    const uint8_t length = result.InstructionAt[at - image.Start];
+    const uint8_t length = FormOf(image.Cpu, image.At(at)).Length;
     if (passOne.Begins(at)) continue;
     std::array<uint8_t, 3> bytes{};
     for (uint32_t i = 0; i < length; ++i) bytes[i] = image.At(at + i);
@@ -80,7 +80,7 @@ void BuildAreas(Context& ctx, const ImageView& image, const AnalysisResult& resu
   uint32_t at = ctx.StartAddress;
   for (uint32_t start : result.Starts) {
     if (start > at) add(at, start, false);
-    at = start + result.InstructionAt[start - image.Start];
+    at = start + FormOf(image.Cpu, image.At(start)).Length;
     add(start, at, true);
   }
   if (at < ctx.EndAddress) add(at, ctx.EndAddress, false);

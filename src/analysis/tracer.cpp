@@ -180,6 +180,10 @@ void Tracer::Descend(const std::vector<uint32_t>& starts) {
       work.pop_back();
     } else {
       start = later[nextLater++];
+      if (nextLater == later.size()) {  // all taken: the list starts again, its pages reused
+        later.clear();
+        nextLater = 0;
+      }
     }
     if (!image_.Holds(start) || map_.IsStart(start) || map_.HasFailed(start)) continue;
     const size_t mark = map_.Mark();
