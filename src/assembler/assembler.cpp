@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "assembler/assembly.h"
+#include "assembler/commonline.h"
 #include "assembler/sourcefile.h"
 
 namespace {
@@ -35,31 +36,44 @@ void ResolvePending(Assembly& a) {
   a.Pending.Clear();
 }
 
+// Whole lines, [p, end): the common shapes in one walk, the others line by line.
+void AssembleLines(Assembly& a, const char* p, const char* end) {
+  while (p < end && !a.Ended) {
+    if (const char* next = AssembleCommonLine(a, p)) {
+      p = next;
+      continue;
+    }
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    AssembleLine(a, std::string_view(p, static_cast<size_t>(nl - p)));
+    p = nl + 1;
+  }
+}
+
 void Finish(Assembly& a) {
   // A source that names things ends with .END, after its symbol list; one that uses numbers
   // only (as one pass writes it) may simply end.
   if (!a.Ended && a.Names.size() > 0) a.Error("missing .END (the source ends without it)");
   ResolvePending(a);
+  a.FinishImage();
 }
 }  // namespace
 
 void AssembleText(Assembly& a, std::string_view text) {
   a.Reserve(text.size());
-  size_t pos = 0;
-  while (pos < text.size() && !a.Ended) {
-    const void* nl = std::memchr(text.data() + pos, '\n', text.size() - pos);
-    const size_t end = nl == nullptr ? text.size() : static_cast<size_t>(static_cast<const char*>(nl) - text.data());
-    AssembleLine(a, text.substr(pos, end - pos));
-    pos = end + 1;
-  }
+  std::string lines(text);
+  if (!lines.empty() && lines.back() != '\n') lines += '\n';
+  const size_t size = lines.size();
+  lines.append(LinePadding, '\0');
+  AssembleLines(a, lines.data(), lines.data() + size);
   Finish(a);
 }
 
 bool AssembleFile(Assembly& a, std::FILE* file, size_t size, size_t pieceSize) {
   a.Reserve(size);
   SourceFile source(file, pieceSize);
-  std::string_view line;
-  while (!a.Ended && source.NextLine(line)) AssembleLine(a, line);
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  while (!a.Ended && source.NextLines(begin, end)) AssembleLines(a, begin, end);
   if (source.Failed()) return false;
   Finish(a);
   return true;

@@ -2,9 +2,10 @@
 // still waiting for a name, and the messages for the source's faults.
 #pragma once
 
-#include <bitset>
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +22,29 @@ struct AsmMessage {
   std::string Text;
 };
 
+// An allocator that leaves new elements uninitialised: the memory is cleared only where the
+// image has gaps (see FinishImage), not byte by byte at the start of every run.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 struct Assembly {
-  std::vector<uint8_t> Memory = std::vector<uint8_t>(MemorySize);
-  std::bitset<MemorySize> Written;
-  uint32_t Low = MemorySize;  // the lowest address written
+  std::vector<uint8_t, UninitialisedAllocator<uint8_t>> Memory =
+      std::vector<uint8_t, UninitialisedAllocator<uint8_t>>(MemorySize);
+  std::array<uint64_t, MemorySize / 64> Written{};  // a bit for each address written
+  uint32_t Low = MemorySize;  // the lowest address written, once the source is assembled
   uint32_t High = 0;          // one past the highest
   uint32_t Location = 0;
   int Base = 10;  // of numbers without a base
@@ -39,17 +59,32 @@ struct Assembly {
   std::vector<AsmMessage> Errors;
 
   void Error(std::string text) { Errors.push_back({Line, std::move(text)}); }
+  bool IsWritten(uint32_t address) const { return (Written[address >> 6] >> (address & 63) & 1) != 0; }
   // Puts a byte at the location and moves on.
   void Emit(uint8_t byte) {
-    if (Location >= MemorySize || Written[Location]) return EmitFault(byte);
-    Written[Location] = true;
+    if (Location >= MemorySize || IsWritten(Location)) return EmitFault(byte);
+    Written[Location >> 6] |= uint64_t{1} << (Location & 63);
     Memory[Location] = byte;
-    if (Location < Low) Low = Location;
-    if (Location >= High) High = Location + 1;
     ++Location;
   }
+  // Puts `count` bytes (1 to 8) at the location: in one step when they fit in memory, lie in one
+  // word of Written and none was written before, as nearly always; byte by byte otherwise.
+  void EmitBytes(const uint8_t* bytes, uint32_t count) {
+    const uint32_t bit = Location & 63;
+    const uint64_t bits = ((uint64_t{2} << (count - 1)) - 1) << bit;
+    if (Location + count > MemorySize || bit + count > 64 || (Written[Location >> 6] & bits) != 0) {
+      return EmitEachByte(bytes, count);
+    }
+    Written[Location >> 6] |= bits;
+    uint8_t* to = Memory.data() + Location;
+    for (uint32_t i = 0; i < count; ++i) to[i] = bytes[i];
+    Location += count;
+  }
+  void EmitEachByte(const uint8_t* bytes, uint32_t count);
   // Emit past the top of memory or over a byte written before.
   void EmitFault(uint8_t byte);
+  // Finds Low and High and clears the gaps between them that no byte was written to.
+  void FinishImage();
   // Reads a value; false with a message when it cannot be read.
   bool Read(std::string_view text, Expr& e);
   // Room for what a source of this many bytes may name and leave waiting, taken only as it is
@@ -61,6 +96,16 @@ struct Assembly {
 void DefineName(Assembly& a, std::string_view name, int64_t value);
 void AssembleInstruction(Assembly& a, const SourceLine& line);
 void AssembleDirective(Assembly& a, const SourceLine& line);
+// The two MELPS740 tables differ in 16'62 and 16'E2; false, with a message, when the entry
+// belongs to the other one than the lines before used.
+bool CheckMulDiv(Assembly& a, const ShapeEntry& e, std::string_view mnemonic);
+// Writes the instruction of entry `e` when all its values are known and fit, as nearly always;
+// false, with nothing done, otherwise.
+bool EncodeKnown(Assembly& a, const ShapeEntry& e, const int64_t* values);
+// Writes the instruction of entry `e` whose values are read (e.StepCount of them).
+void EncodeInstruction(Assembly& a, const ShapeEntry& e, const Expr* values);
+// A byte whose value may wait for a name.
+void EmitValue(Assembly& a, const Expr& e);
 // Puts a known value in place as the fixup's kind says; a message when it does not fit.
 void Place(Assembly& a, const Fixup& f, int64_t value);
 // Places a value now, or keeps it until its names are defined.

@@ -41,17 +41,6 @@ std::optional<int64_t> KnownValue(Assembly& a, std::string_view text, int64_t lo
   return v;
 }
 
-// A byte whose value may wait for a name.
-void EmitValue(Assembly& a, const Expr& e) {
-  Fixup f;
-  f.Kind = FixKind::Byte;
-  f.Address = a.Location;
-  f.Value = e;
-  f.Line = a.Line;
-  a.Emit(0);
-  PlaceOrWait(a, f);
-}
-
 // The items of a .8 list, split at the commas outside quotes.
 void Bytes8(Assembly& a, std::string_view list) {
   size_t pos = 0;
@@ -134,6 +123,16 @@ void SetProcSet(Assembly& a, std::string_view name) {
   a.ProcSet = upper;
 }
 }  // namespace
+
+void EmitValue(Assembly& a, const Expr& e) {
+  Fixup f;
+  f.Kind = FixKind::Byte;
+  f.Address = a.Location;
+  f.Value = e;
+  f.Line = a.Line;
+  a.Emit(0);
+  PlaceOrWait(a, f);
+}
 
 void DefineName(Assembly& a, std::string_view name, int64_t value) {
   const int id = a.Names.Intern(name);

@@ -9,68 +9,77 @@ std::string Spelled(const SourceLine& line) {
   if (!line.Operand.empty()) text += " " + std::string(line.Operand);
   return text;
 }
+}  // namespace
 
-// The two MELPS740 tables differ in 16'62 and 16'E2; one source uses one of them.
-bool CheckMulDiv(Assembly& a, const ShapeEntry& e, const SourceLine& line) {
+bool CheckMulDiv(Assembly& a, const ShapeEntry& e, std::string_view mnemonic) {
   if (e.MulDiv == 0) return true;
   int& mine = e.MulDiv > 0 ? a.MulDivLine : a.NoMulDivLine;
   const int other = e.MulDiv > 0 ? a.NoMulDivLine : a.MulDivLine;
   if (other != 0) {
-    a.Error(std::string(line.Mnemonic) + " and the " + (e.MulDiv > 0 ? "CLOSE_SW" : "MUL or DIV") + " on line " +
+    a.Error(std::string(mnemonic) + " and the " + (e.MulDiv > 0 ? "CLOSE_SW" : "MUL or DIV") + " on line " +
             std::to_string(other) + " belong to different MELPS740s (with and without MUL and DIV)");
     return false;
   }
   if (mine == 0) mine = a.Line;
   return true;
 }
+
+namespace {
+// The bytes a value becomes in its place (one, or two for a word); false, and nothing written,
+// when it does not fit.
+bool Encode(FixKind kind, uint32_t address, int64_t value, const ShapeEntry* entry, uint8_t bytes[2]) {
+  switch (kind) {
+    case FixKind::Byte:
+    case FixKind::Fill:
+      if (value < 0 || value > 0xFF) return false;
+      bytes[0] = static_cast<uint8_t>(value);
+      return true;
+    case FixKind::Word:
+      if (value < 0 || value > 0xFFFF) return false;
+      bytes[0] = static_cast<uint8_t>(value);
+      bytes[1] = static_cast<uint8_t>(value >> 8);
+      return true;
+    case FixKind::Relative: {
+      const int64_t distance = (value - static_cast<int64_t>(address + 1)) & 0xFFFF;
+      if (value < 0 || value > 0xFFFF || (distance > 0x7F && distance < 0xFF80)) return false;
+      bytes[0] = static_cast<uint8_t>(distance);
+      return true;
+    }
+    case FixKind::SpecialPage:
+      if (value < 0xFF00 || value > 0xFFFF) return false;
+      bytes[0] = static_cast<uint8_t>(value);
+      return true;
+    case FixKind::Bit:
+      if (value < 0 || value > 7 || entry->Opcodes[static_cast<size_t>(value)] < 0) return false;
+      bytes[0] = static_cast<uint8_t>(entry->Opcodes[static_cast<size_t>(value)]);
+      return true;
+  }
+  return false;
+}
 }  // namespace
 
 void Place(Assembly& a, const Fixup& f, int64_t value) {
-  auto put = [&a](uint32_t address, int64_t byte) {
-    if (address < MemorySize) a.Memory[address] = static_cast<uint8_t>(byte);
-  };
-  switch (f.Kind) {
-    case FixKind::Byte:
-    case FixKind::Fill:
-      if (value < 0 || value > 0xFF) {
-        a.Errors.push_back({f.Line, "the value " + HexValue(value) + " does not fit in a byte"});
-        return;
-      }
-      for (uint32_t i = 0; i < (f.Kind == FixKind::Fill ? f.Count : 1); ++i) put(f.Address + i, value);
-      return;
-    case FixKind::Word:
-      if (value < 0 || value > 0xFFFF) {
-        a.Errors.push_back({f.Line, "the value " + HexValue(value) + " does not fit in 16 bits"});
-        return;
-      }
-      put(f.Address, value & 0xFF);
-      put(f.Address + 1, value >> 8);
-      return;
-    case FixKind::Relative: {
-      const uint32_t base = f.Address + 1;
-      const int64_t distance = (value - static_cast<int64_t>(base)) & 0xFFFF;
-      if (value < 0 || value > 0xFFFF || (distance > 0x7F && distance < 0xFF80)) {
-        a.Errors.push_back({f.Line, "the branch target " + HexValue(value) + " is out of reach (-128 to +127 from " +
-                                        HexValue(base & 0xFFFF) + ")"});
-        return;
-      }
-      put(f.Address, distance & 0xFF);
-      return;
+  uint8_t bytes[2] = {0, 0};
+  if (!Encode(f.Kind, f.Address, value, f.Entry, bytes)) {
+    std::string text;
+    switch (f.Kind) {
+      case FixKind::Byte:
+      case FixKind::Fill: text = "the value " + HexValue(value) + " does not fit in a byte"; break;
+      case FixKind::Word: text = "the value " + HexValue(value) + " does not fit in 16 bits"; break;
+      case FixKind::Relative:
+        text = "the branch target " + HexValue(value) + " is out of reach (-128 to +127 from " +
+               HexValue((f.Address + 1) & 0xFFFF) + ")";
+        break;
+      case FixKind::SpecialPage: text = "the special-page target " + HexValue(value) + " is not in 16'FF00 to 16'FFFF"; break;
+      case FixKind::Bit: text = "the bit number " + HexValue(value) + " is not 0 to 7"; break;
     }
-    case FixKind::SpecialPage:
-      if (value < 0xFF00 || value > 0xFFFF) {
-        a.Errors.push_back({f.Line, "the special-page target " + HexValue(value) + " is not in 16'FF00 to 16'FFFF"});
-        return;
-      }
-      put(f.Address, value & 0xFF);
-      return;
-    case FixKind::Bit:
-      if (value < 0 || value > 7 || f.Entry->Opcodes[static_cast<size_t>(value)] < 0) {
-        a.Errors.push_back({f.Line, "the bit number " + HexValue(value) + " is not 0 to 7"});
-        return;
-      }
-      put(f.Address, f.Entry->Opcodes[static_cast<size_t>(value)]);
-      return;
+    a.Errors.push_back({f.Line, std::move(text)});
+    return;
+  }
+  const uint32_t count = f.Kind == FixKind::Fill ? f.Count : f.Kind == FixKind::Word ? 2 : 1;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t address = f.Address + i;
+    if (address < MemorySize) a.Memory[address] = bytes[f.Kind == FixKind::Word ? i : 0];
   }
 }
 
@@ -97,36 +106,69 @@ void AssembleInstruction(Assembly& a, const SourceLine& line) {
     }
     return;
   }
-  if (!CheckMulDiv(a, *e, line)) return;
+  if (!CheckMulDiv(a, *e, line.Mnemonic)) return;
 
   // Every value is read before a byte is written: a line with a fault writes nothing.
   std::array<Expr, OperandShape::MaxValues> values;
   for (size_t i = 0; i < e->StepCount; ++i) {
     if (!a.Read(shape.Values[i], values[i])) return;
   }
-  // The opcode, the first of the shape until a bit number chooses; then room for the operands.
-  const uint32_t start = a.Location;
-  int16_t opcode = e->Opcodes[0];
-  for (size_t b = 1; opcode < 0 && b < e->Opcodes.size(); ++b) opcode = e->Opcodes[b];
-  a.Emit(static_cast<uint8_t>(opcode));
-  while (a.Location < start + e->Length) a.Emit(0);
+  EncodeInstruction(a, *e, values.data());
+}
+
+bool EncodeKnown(Assembly& a, const ShapeEntry& e, const int64_t* values) {
+  int16_t opcode = e.Opcodes[0];
+  for (size_t b = 1; opcode < 0 && b < e.Opcodes.size(); ++b) opcode = e.Opcodes[b];
+  uint8_t bytes[4] = {static_cast<uint8_t>(opcode), 0, 0, 0};
   uint32_t offset = 1;  // operand bytes follow the opcode
-  for (size_t i = 0; i < e->StepCount; ++i) {
-    Fixup f;
-    f.Line = a.Line;
-    f.Value = values[i];
-    f.Address = start + offset;
-    switch (e->Steps[i]) {
-      case StepRead::Byte: f.Kind = FixKind::Byte; ++offset; break;
-      case StepRead::Word: f.Kind = FixKind::Word; offset += 2; break;
-      case StepRead::Relative: f.Kind = FixKind::Relative; ++offset; break;
-      case StepRead::SpecialPage: f.Kind = FixKind::SpecialPage; ++offset; break;
-      case StepRead::BitNumber:
-        f.Kind = FixKind::Bit;
-        f.Address = start;
-        f.Entry = e;
-        break;
+  for (size_t i = 0; i < e.StepCount; ++i) {
+    FixKind kind = FixKind::Byte;
+    uint32_t at = offset++;
+    switch (e.Steps[i]) {
+      case StepRead::Byte: break;
+      case StepRead::Word: kind = FixKind::Word; ++offset; break;
+      case StepRead::Relative: kind = FixKind::Relative; break;
+      case StepRead::SpecialPage: kind = FixKind::SpecialPage; break;
+      case StepRead::BitNumber: kind = FixKind::Bit; at = 0; --offset; break;
     }
+    if (at > 2 || !Encode(kind, a.Location + at, values[i], &e, bytes + at)) return false;
+  }
+  a.EmitBytes(bytes, e.Length);
+  return true;
+}
+
+void EncodeInstruction(Assembly& a, const ShapeEntry& e, const Expr* values) {
+  // The opcode, the first of the shape until a bit number chooses; then the operands. A value
+  // known here that fits is written with the opcode; the others are placed after, or wait.
+  const uint32_t start = a.Location;
+  int16_t opcode = e.Opcodes[0];
+  for (size_t b = 1; opcode < 0 && b < e.Opcodes.size(); ++b) opcode = e.Opcodes[b];
+  uint8_t bytes[4] = {static_cast<uint8_t>(opcode), 0, 0, 0};
+  FixKind kinds[OperandShape::MaxValues];
+  uint32_t offsets[OperandShape::MaxValues];
+  unsigned later = 0;  // bit i: value i is placed after the bytes are written
+  uint32_t offset = 1;  // operand bytes follow the opcode
+  for (size_t i = 0; i < e.StepCount; ++i) {
+    offsets[i] = offset;
+    switch (e.Steps[i]) {
+      case StepRead::Byte: kinds[i] = FixKind::Byte; ++offset; break;
+      case StepRead::Word: kinds[i] = FixKind::Word; offset += 2; break;
+      case StepRead::Relative: kinds[i] = FixKind::Relative; ++offset; break;
+      case StepRead::SpecialPage: kinds[i] = FixKind::SpecialPage; ++offset; break;
+      case StepRead::BitNumber: kinds[i] = FixKind::Bit; offsets[i] = 0; break;
+    }
+    const std::optional<int64_t> v = Evaluate(values[i], a.Names);
+    if (!v || offsets[i] > 2 || !Encode(kinds[i], start + offsets[i], *v, &e, bytes + offsets[i])) later |= 1u << i;
+  }
+  a.EmitBytes(bytes, e.Length);
+  for (size_t i = 0; later != 0; ++i, later >>= 1) {
+    if ((later & 1) == 0) continue;
+    Fixup f;
+    f.Kind = kinds[i];
+    f.Address = start + offsets[i];
+    f.Entry = &e;
+    f.Value = values[i];
+    f.Line = a.Line;
     PlaceOrWait(a, f);
   }
 }

@@ -1,5 +1,6 @@
 // The memory the source fills, byte by byte.
 #include <algorithm>
+#include <bit>
 
 #include "assembler/assembly.h"
 
@@ -9,14 +10,38 @@ void Assembly::EmitFault(uint8_t byte) {
     ++Location;
     return;
   }
-  if (Written.test(Location)) {
+  if (IsWritten(Location)) {
     Error("the byte at " + HexValue(Location) + " is written twice");
   }
-  Written.set(Location);
+  Written[Location >> 6] |= uint64_t{1} << (Location & 63);
   Memory[Location] = byte;
-  if (Location < Low) Low = Location;
-  if (Location + 1 > High) High = Location + 1;
   ++Location;
+}
+
+void Assembly::EmitEachByte(const uint8_t* bytes, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) Emit(bytes[i]);
+}
+
+void Assembly::FinishImage() {
+  Low = MemorySize;
+  High = 0;
+  for (uint32_t w = 0; w < Written.size(); ++w) {
+    if (Written[w] == 0) continue;
+    if (Low == MemorySize) Low = w * 64 + static_cast<uint32_t>(std::countr_zero(Written[w]));
+    High = w * 64 + 64 - static_cast<uint32_t>(std::countl_zero(Written[w]));
+  }
+  if (Low >= High) return;
+  for (uint32_t w = Low / 64; w <= (High - 1) / 64; ++w) {
+    if (Written[w] == 0) {
+      // A whole word of gap lies strictly inside: the words of Low and High - 1 hold a byte.
+      std::memset(&Memory[w * 64], 0, 64);
+      continue;
+    }
+    for (uint64_t gaps = ~Written[w]; gaps != 0; gaps &= gaps - 1) {
+      const uint32_t address = w * 64 + static_cast<uint32_t>(std::countr_zero(gaps));
+      if (address >= Low && address < High) Memory[address] = 0;
+    }
+  }
 }
 
 bool Assembly::Read(std::string_view text, Expr& e) {

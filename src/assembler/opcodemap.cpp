@@ -65,6 +65,23 @@ OpcodeMap::OpcodeMap(std::initializer_list<Variant> variants) {
   entries_.reserve(256);
   const bool both = variants.size() > 1;
   for (Variant v : variants) Add(v, !both ? 0 : v == Variant::Melps740MulDiv ? 1 : -1);
+  IndexPacked();
+}
+
+void OpcodeMap::IndexPacked() {
+  packed_.resize(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const std::string_view text = entries_[i].Key.Text();
+    const size_t tab = text.find('\t');
+    const std::string_view op = text.substr(0, tab), shape = text.substr(tab + 1);
+    if (op.size() > 16 || shape.size() > MostPackedShape) continue;
+    PackedKey& key = packed_[i];
+    for (size_t c = 0; c < op.size(); ++c) key.Op[c / 8] |= uint64_t{static_cast<unsigned char>(op[c])} << (c % 8 * 8);
+    for (size_t c = 0; c < shape.size(); ++c) key.Shape |= uint64_t{ShapeCode(shape[c])} << (5 * c);
+    size_t s = key.Hash() >> 54;
+    while (packedSlots_[s] != 0) s = (s + 1) & (Slots - 1);
+    packedSlots_[s] = static_cast<uint16_t>(i + 1);
+  }
 }
 
 ShapeEntry& OpcodeMap::Insert(const ShapeKey& key, bool& fresh) {

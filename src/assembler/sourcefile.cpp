@@ -3,35 +3,56 @@
 
 #include <cstring>
 
-bool SourceFile::NextLine(std::string_view& line) {
+#include "assembler/commonline.h"
+
+namespace {
+// Not cleared when made: only what is read is used.
+std::unique_ptr<char[]> Buffer(size_t size) { return std::unique_ptr<char[]>(new char[size + 1 + LinePadding]); }
+}  // namespace
+
+SourceFile::SourceFile(std::FILE* file, size_t pieceSize) : file_(file), buffer_(Buffer(pieceSize)), size_(pieceSize) {}
+
+bool SourceFile::NextLines(const char*& begin, const char*& end) {
   while (true) {
-    const char* from = buffer_.data() + searched_;
-    if (const void* nl = std::memchr(from, '\n', end_ - searched_)) {
-      const size_t at = static_cast<size_t>(static_cast<const char*>(nl) - buffer_.data());
-      line = {buffer_.data() + begin_, at - begin_};
-      begin_ = searched_ = at + 1;
+    size_t last = end_;
+    while (last > begin_ && buffer_[last - 1] != '\n') --last;
+    if (last > begin_) {
+      begin = buffer_.get() + begin_;
+      end = buffer_.get() + last;
+      begin_ = last;
       return true;
     }
-    searched_ = end_;
     if (atEnd_) {
       // The last line may end without a line end.
       if (begin_ == end_) return false;
-      line = {buffer_.data() + begin_, end_ - begin_};
+      buffer_[end_] = '\n';
+      begin = buffer_.get() + begin_;
+      end = buffer_.get() + end_ + 1;
       begin_ = end_;
       return true;
     }
-    // The start of a line moves to the front; a line longer than the buffer doubles it.
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-    end_ -= begin_;
-    searched_ -= begin_;
-    begin_ = 0;
-    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-    const size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
-    end_ += got;
-    if (got == 0) {
-      atEnd_ = true;
-      failed_ = std::ferror(file_) != 0;
-      if (failed_) return false;
-    }
+    Read();
+    if (failed_) return false;
+  }
+}
+
+void SourceFile::Read() {
+  // The start of a line moves to the front; a line longer than the buffer doubles it.
+  std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+  end_ -= begin_;
+  begin_ = 0;
+  if (end_ == size_) {
+    std::unique_ptr<char[]> larger = Buffer(size_ * 2);
+    std::memcpy(larger.get(), buffer_.get(), end_);
+    buffer_ = std::move(larger);
+    size_ *= 2;
+  }
+  const size_t got = std::fread(buffer_.get() + end_, 1, size_ - end_, file_);
+  end_ += got;
+  // The padding is read past the last line: it holds no stale text.
+  std::memset(buffer_.get() + end_, 0, 1 + LinePadding);
+  if (got == 0) {
+    atEnd_ = true;
+    failed_ = std::ferror(file_) != 0;
   }
 }

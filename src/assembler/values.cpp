@@ -84,21 +84,9 @@ std::string NameTable::Text(int id) const {
 }
 
 namespace {
-// The value of a digit of any base up to 36, or 99 for a character that is none.
-constexpr std::array<uint8_t, 256> DigitValues = [] {
-  std::array<uint8_t, 256> values{};
-  for (int c = 0; c < 256; ++c) {
-    values[static_cast<size_t>(c)] = c >= '0' && c <= '9'   ? static_cast<uint8_t>(c - '0')
-                                     : c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c - 'A' + 10)
-                                     : c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 10)
-                                                            : 99;
-  }
-  return values;
-}();
-
-int DigitValue(char c) { return DigitValues[static_cast<unsigned char>(c)]; }
+using chars::DigitValue;
 constexpr int NoDigit = 36;  // no digit of any base up to 36
-constexpr int64_t Largest = 0xFFFFFF;
+constexpr int64_t Largest = LargestValue;
 
 // The digits from p on (letters and digits of any base up to 36) in a base: their value, or -1
 // when one does not belong to the base or the value grows past Largest; *end after them.
@@ -213,19 +201,6 @@ bool ReadExpr(std::string_view text, int defaultBase, NameTable& names, Expr& ou
     minus = text[pos] == '-';
     ++pos;
   }
-}
-
-std::optional<int64_t> Evaluate(const Expr& e, const NameTable& names, int* undefined) {
-  int64_t value = e.Number;
-  for (size_t i = 0; i < e.NameCount; ++i) {
-    const int id = e.Names[i];
-    if (!names.Defined(id)) {
-      if (undefined != nullptr) *undefined = id;
-      return std::nullopt;
-    }
-    value += (e.Minus >> i & 1) != 0 ? -names.Value(id) : names.Value(id);
-  }
-  return value;
 }
 
 std::string HexValue(int64_t value) {

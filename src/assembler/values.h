@@ -55,6 +55,9 @@ struct Expr {
   bool IsLoneName() const { return Number == 0 && NameCount == 1 && Minus == 0; }
 };
 
+// The largest value a number may have.
+constexpr int64_t LargestValue = 0xFFFFFF;
+
 constexpr bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
@@ -72,7 +75,18 @@ bool ReadExpr(std::string_view text, int defaultBase, NameTable& names, Expr& ou
 
 // The sum's value when all its names are defined; otherwise nullopt, and the first undefined
 // name in *undefined.
-std::optional<int64_t> Evaluate(const Expr& e, const NameTable& names, int* undefined = nullptr);
+inline std::optional<int64_t> Evaluate(const Expr& e, const NameTable& names, int* undefined = nullptr) {
+  int64_t value = e.Number;
+  for (size_t i = 0; i < e.NameCount; ++i) {
+    const int id = e.Names[i];
+    if (!names.Defined(id)) {
+      if (undefined != nullptr) *undefined = id;
+      return std::nullopt;
+    }
+    value += (e.Minus >> i & 1) != 0 ? -names.Value(id) : names.Value(id);
+  }
+  return value;
+}
 
 // A value as the notation writes it: 16' and upper-case hexadecimal digits.
 std::string HexValue(int64_t value);

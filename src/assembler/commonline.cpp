@@ -1,0 +1,310 @@
+// The common lines, in one walk: the first character that is not a blank chooses the shape.
+#include "assembler/commonline.h"
+
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+#include "assembler/chars.h"
+#include "assembler/operandshape.h"
+#include "assembler/simplevalue.h"
+
+namespace {
+using chars::Is;
+static_assert(std::endian::native == std::endian::little, "words are read with their first character low");
+
+uint64_t Load64(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The number of characters before the first at or below a blank (TAB, CR, LF, blank, NUL) among
+// the eight at p, 8 when there is none; and those characters in *word.
+int WordAt(const char* p, uint64_t* word) {
+  const uint64_t w = Load64(p);
+  // The lowest byte below 16'21 sets its high bit here (a borrow only reaches the bytes above).
+  const uint64_t low = (w - 0x2121212121212121u) & ~w & 0x8080808080808080u;
+  const int n = low == 0 ? 8 : std::countr_zero(low) / 8;
+  *word = n == 8 ? w : w & ((uint64_t{1} << (8 * n)) - 1);
+  return n;
+}
+
+// The start of the next line when p is at the line's end (LF, or CR LF); nullptr otherwise.
+const char* LineEndAt(const char* p) {
+  if (*p == '\n') return p + 1;
+  return *p == '\r' && p[1] == '\n' ? p + 2 : nullptr;
+}
+
+// After the listing columns (a four-digit address, a TAB, the bytes, a TAB), as SplitLine finds
+// them; nullptr when the line has none.
+const char* AfterColumns(const char* p) {
+  for (int i = 0; i < 4; ++i) {
+    if (!Is(p[i], chars::HexDigit)) return nullptr;
+  }
+  if (p[4] != '\t') return nullptr;
+  const char* q = p + 5;
+  while (Is(*q, chars::HexDigit)) ++q;
+  const auto digits = q - (p + 5);
+  if (*q != '\t' || digits == 0 || digits % 2 != 0 || digits > 16) return nullptr;
+  return q + 1;
+}
+
+// What a character of an operand begins, for the walk below.
+enum class Begins : uint8_t {
+  Nothing,   // the general path reads it (a blank, lower case, a quote, a '.' suffix, ...)
+  LineEnd,
+  Mark,      // # { } ! + , : - ^
+  MarkOrValue,  // R S 1 8 begin a size mark or a value; A X Y S F a register or a value
+  Value,     // another letter, digit or _
+};
+
+inline constexpr std::array<Begins, 256> BeginsTable = [] {
+  std::array<Begins, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const char ch = static_cast<char>(c);
+    Begins b = Begins::Nothing;
+    if (chars::Is(ch, chars::LineEnd)) b = Begins::LineEnd;
+    if (chars::Is(ch, chars::OperandMark)) b = Begins::Mark;
+    if (chars::Is(ch, chars::NameChar) && !(c >= 'a' && c <= 'z')) b = Begins::Value;
+    for (const char m : {'R', 'S', '1', '8', 'A', 'X', 'Y', 'F'}) {
+      if (ch == m) b = Begins::MarkOrValue;
+    }
+    table[static_cast<size_t>(c)] = b;
+  }
+  return table;
+}();
+
+// The length of the size mark (R8^ SP^ 16^ 8^) or register (A X Y S F, no value character
+// after it) at p; 0 when a value begins there.
+int MarkOrRegisterAt(const char* p) {
+  switch (p[0]) {
+    case '8': return p[1] == '^' ? 2 : 0;
+    case '1': return p[1] == '6' && p[2] == '^' ? 3 : 0;
+    case 'R': return p[1] == '8' && p[2] == '^' ? 3 : 0;
+    case 'S':
+      if (p[1] == 'P' && p[2] == '^') return 3;
+      [[fallthrough]];
+    default:
+      return Is(p[1], chars::ValueChar) ? 0 : 1;
+  }
+}
+
+// A + or - at p that joins the term before it to another: the operand holds a sum.
+bool JoinsAt(const char* p) { return (*p == '+' || *p == '-') && Is(p[1], chars::ValueChar) && p[1] != '\''; }
+
+// The operand from p to the line end, as ShapeOf reads it: its shape packed (PackedKey), its
+// values in `values`. p is left at the line end; false for anything ShapeOf reads another way, or
+// that needs the general reader: blanks, lower case, a '.' suffix, sums, a long shape.
+bool WalkOperand(const char*& p, int base, uint64_t& shape, SimpleValue* values, size_t& count) {
+  uint64_t packed = 0;
+  int shift = 0;
+  const char* q = p;
+  while (true) {
+    const Begins b = BeginsTable[static_cast<unsigned char>(*q)];
+    int length = b == Begins::Mark ? 1 : b == Begins::MarkOrValue ? MarkOrRegisterAt(q) : 0;
+    if (length > 0) {
+      if (shift + 5 * length > 5 * static_cast<int>(MostPackedShape)) return false;
+      for (int i = 0; i < length; ++i, shift += 5) packed |= uint64_t{ShapeCode(q[i])} << shift;
+      // A register joined to a term is a sum.
+      if (b == Begins::MarkOrValue && length == 1 && JoinsAt(q + 1)) return false;
+      q += length;
+      continue;
+    }
+    if (b == Begins::LineEnd) break;
+    if (b == Begins::Nothing || count == OperandShape::MaxValues || shift == 5 * MostPackedShape) return false;
+    const char* end = ReadSimpleValue(q, base, values[count]);
+    // A single letter is a register or needs the general path; a value before ^ would be a size
+    // mark in lower case.
+    if (end == nullptr || (end == q + 1 && Is(*q, chars::NameStart)) || *end == '^' || JoinsAt(end)) return false;
+    packed |= uint64_t{ShapeCode(ValueMark)} << shift;
+    shift += 5;
+    ++count;
+    q = end;
+  }
+  p = q;
+  shape = packed;
+  return true;
+}
+
+// An instruction line: p at the operation, whose first eight characters (or fewer, to the first
+// blank) `word` holds, and q after them.
+const char* InstructionLine(Assembly& a, const char* p, uint64_t word, const char* q) {
+  PackedKey key;
+  key.Op[0] = word;
+  if (q == p + 8) {
+    q += WordAt(q, &key.Op[1]);
+    if (q == p + 16) return nullptr;
+  }
+  SimpleValue values[OperandShape::MaxValues];
+  size_t count = 0;
+  if (*q == '\t' && !WalkOperand(++q, a.Base, key.Shape, values, count)) return nullptr;
+  const char* next = LineEndAt(q);
+  if (next == nullptr) return nullptr;
+  if (a.Map == nullptr) a.Map = MapOfProcSet(a.ProcSet);
+  const ShapeEntry* e = a.Map->Find(key);
+  // A shape of more values than its instruction reads is left to the general path too.
+  if (e == nullptr || e->StepCount != count) return nullptr;
+  ++a.Line;
+  if (e->MulDiv != 0) {
+    const char* comma = p;
+    while (Is(*comma, chars::NameChar)) ++comma;
+    if (!CheckMulDiv(a, *e, std::string_view(p, static_cast<size_t>(comma - p)))) return next;
+  }
+  // Names are interned only now that the line is known to be an instruction, as the general
+  // path does.
+  int64_t known[OperandShape::MaxValues];
+  int ids[OperandShape::MaxValues];  // a name's number, or -1 for a number
+  bool allKnown = true;
+  for (size_t i = 0; i < count; ++i) {
+    const SimpleValue& v = values[i];
+    ids[i] = v.Name == nullptr ? -1 : a.Names.Intern(std::string_view(v.Name, v.NameSize));
+    known[i] = ids[i] < 0 ? v.Number : a.Names.Value(ids[i]);
+    allKnown = allKnown && (ids[i] < 0 || a.Names.Defined(ids[i]));
+  }
+  if (allKnown && EncodeKnown(a, *e, known)) return next;
+  Expr exprs[OperandShape::MaxValues];
+  for (size_t i = 0; i < count; ++i) {
+    exprs[i].Terms = 1;
+    if (ids[i] < 0) {
+      exprs[i].Number = known[i];
+    } else {
+      exprs[i].NameCount = 1;
+      exprs[i].Names[0] = ids[i];
+    }
+  }
+  EncodeInstruction(a, *e, exprs);
+  return next;
+}
+
+// Bytes of a .8 or .ASCII line: numbers that fit in one step, anything else item by item as the
+// general path writes them.
+template <size_t N>
+void EmitItems(Assembly& a, const SimpleValue (&items)[N], size_t count) {
+  uint8_t bytes[N];
+  for (size_t i = 0; i < count; ++i) {
+    if (items[i].Name != nullptr || items[i].Number > 0xFF) {
+      for (size_t j = 0; j < count; ++j) EmitValue(a, ExprOf(items[j], a.Names));
+      return;
+    }
+    bytes[i] = static_cast<uint8_t>(items[i].Number);
+  }
+  for (size_t i = 0; i < count; i += 8) a.EmitBytes(bytes + i, static_cast<uint32_t>(count - i < 8 ? count - i : 8));
+}
+
+// A .8 line of single values after the directive: p at the first.
+const char* Bytes8(Assembly& a, const char* p) {
+  SimpleValue items[16];
+  size_t count = 0;
+  while (true) {
+    if (count == std::size(items)) return nullptr;
+    const char* end = ReadSimpleValue(p, a.Base, items[count++]);
+    if (end == nullptr) return nullptr;
+    p = end;
+    if (*p != ',') break;
+    ++p;
+  }
+  const char* next = LineEndAt(p);
+  if (next == nullptr) return nullptr;
+  ++a.Line;
+  if (count == 1 && items[0].Name == nullptr && items[0].Number <= 0xFF) {
+    a.Emit(static_cast<uint8_t>(items[0].Number));  // the one byte of nearly every .8 line
+  } else {
+    EmitItems(a, items, count);
+  }
+  return next;
+}
+
+// A .ASCII line after the directive: p at the opening double quote. A character is a number
+// item, <value> a value item.
+const char* Ascii(Assembly& a, const char* p) {
+  SimpleValue items[64];
+  size_t count = 0;
+  for (++p; *p != '"'; ++count) {
+    if (count == std::size(items) || static_cast<unsigned char>(*p) < 0x20) return nullptr;
+    if (*p != '<') {
+      items[count].Name = nullptr;
+      items[count].Number = static_cast<unsigned char>(*p++);
+      continue;
+    }
+    const char* end = ReadSimpleValue(p + 1, a.Base, items[count]);
+    if (end == nullptr || *end != '>') return nullptr;
+    p = end + 1;
+  }
+  const char* next = LineEndAt(p + 1);
+  if (next == nullptr) return nullptr;
+  ++a.Line;
+  EmitItems(a, items, count);
+  return next;
+}
+
+// A .LOC line after the directive: p at the location, a number.
+const char* Loc(Assembly& a, const char* p) {
+  SimpleValue v;
+  const char* end = ReadSimpleValue(p, a.Base, v);
+  const char* next = end == nullptr ? nullptr : LineEndAt(end);
+  if (next == nullptr || v.Name != nullptr || v.Number > 0xFFFF) return nullptr;
+  ++a.Line;
+  a.Location = static_cast<uint32_t>(v.Number);
+  return next;
+}
+
+// An equate of the symbol list, NAME TAB = TAB number: p at the name, `end` after it.
+const char* Equate(Assembly& a, const char* p, const char* end) {
+  for (const char* q = p + 1; q < end; ++q) {
+    if (!Is(*q, chars::NameChar)) return nullptr;
+  }
+  SimpleValue v;
+  const char* valueEnd = ReadSimpleValue(end + 3, a.Base, v);
+  const char* next = valueEnd == nullptr ? nullptr : LineEndAt(valueEnd);
+  if (next == nullptr || v.Name != nullptr) return nullptr;
+  ++a.Line;
+  DefineName(a, std::string_view(p, static_cast<size_t>(end - p)), v.Number);
+  return next;
+}
+
+// A label line: p at the name, `end` at its colon.
+const char* LabelLine(Assembly& a, const char* p, const char* end) {
+  for (const char* q = p + 1; q < end; ++q) {
+    if (!Is(*q, chars::NameChar)) return nullptr;
+  }
+  const char* next = LineEndAt(end + 1);
+  if (next == nullptr) return nullptr;
+  ++a.Line;
+  DefineName(a, std::string_view(p, static_cast<size_t>(end - p)), a.Location);
+  return next;
+}
+}  // namespace
+
+const char* AssembleCommonLine(Assembly& a, const char* p) {
+  const char* columns = Is(*p, chars::HexDigit) ? AfterColumns(p) : nullptr;
+  if (columns != nullptr) p = columns;
+  while (Is(*p, chars::Blank)) ++p;
+  if (Is(*p, chars::LineEnd)) {
+    // Columns and nothing after them read as an instruction in the general path.
+    const char* next = columns == nullptr ? LineEndAt(p) : nullptr;
+    if (next != nullptr) ++a.Line;
+    return next;
+  }
+  if (*p == '.') {
+    if (p[1] == '8' && p[2] == '\t') return Bytes8(a, p + 3);
+    if (Load64(p) == Load64(".ASCII\t\"")) return Ascii(a, p + 7);
+    if ((Load64(p) & 0xFFFFFFFFFFu) == (Load64(".LOC\t\0\0\0"))) return Loc(a, p + 5);
+    return nullptr;
+  }
+  if (!Is(*p, chars::NameStart)) return nullptr;
+  // The first word: a label when a colon ends it, otherwise the operation.
+  uint64_t word = 0;
+  const char* end = p + WordAt(p, &word);
+  if (end == p + 8) {
+    // A long word: a label, or an operation such as TESTJUMP,BC.
+    const char* name = p + 1;
+    while (Is(*name, chars::NameChar)) ++name;
+    if (*name == ':') return LabelLine(a, p, name);
+  } else if (end[-1] == ':') {
+    return LabelLine(a, p, end - 1);
+  } else if (end[0] == '\t' && end[1] == '=' && end[2] == '\t') {
+    return Equate(a, p, end);
+  }
+  return InstructionLine(a, p, word, end);
+}
