@@ -225,3 +225,62 @@ TEST(AssemblerLineTest, SourceReadInPiecesReadsAsTheWholeText) {
   }
 }
 }  // namespace
+
+namespace {
+// Each body once as written, and once with a blank and an empty comment after every line, which
+// the general reader passes over but which keeps every line off the path that reads the common
+// shapes in one walk. Both must give the same bytes and the same messages on the same lines.
+TEST(AssemblerLineTest, CommonShapesReadAsTheGeneralReaderReadsThem) {
+  struct Case {
+    const char* procSet;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"R6502", "\tMOVE\t8^16'BA,A\r\n\tMOVE\t#16'81,A\n\tJUMP,NE\tR8^16'1000\r\n\tSR\t16^16'E75B\r\n"},
+      {"R6502", "\tMOVE\t{X}+16^16'7AA5,A\r\n\tADDC\t{{X}!+8^16'CC},A\r\n\tMOVE\t{Y}+{16'63},A\r\n"},
+      {"R6502", "\tMOVE\tX,S\r\n\tSL\tA\r\n\tNOP\r\n\tNOP\t\r\n\tmove\ty,a\r\n\tMOVE\ty,A\r\n\tPUSH\tF\r\n"},
+      {"R6502", "\tMOVE\t#16'100,A\r\n\tMOVE\t#16'1234567,A\r\n\tMOVE\t#10'300,A\r\n\tMOVE\t#2'101,A\r\n"},
+      {"R6502", "\tMOVE\t#16'G,A\r\n\tMOVE\t#16',A\r\n\tMOVE\t#5,A\r\n\tMOVE\t#16'FFFFFF,A\r\n"},
+      {"R6502", "\tMOVE\t#A_1+1,A\r\n\tMOVE\t#A_1,A\r\n\tMOVE\t#B,A\r\n\tMOVE\tA+1,X\r\nA_1:\r\n\t.END\r\n"},
+      {"R6502", "\tMOVE\tr8^16'12,A\r\n\tJUMP,NE\tr8^16'1000\r\n\tJUMP,ne\tR8^16'1000\r\n\tMOVE\tA,sp^16'1\r\n"},
+      {"R6502", "\tJUMP,NE,X\tR8^16'1000\r\n\tJUMP,\tR8^16'1000\r\n\tFROB\t#16'1,A\r\n\tCLR\t8^16'12\r\n"},
+      {"R6502", "\tMOVE\t#16'12,A,X,Y,Z\r\n\tMOVE\t16^16'12,A\r\n\tJUMP,EQ\tR8^16'1082\r\n\tMOVE\t#16'1'2,A\r\n"},
+      {"R6502", "\tMOVE\t#V_1,A\r\n\tMOVE\tA,16^V_1\r\n\tJUMP,EQ\tR8^V_1\r\nV_1\t=\t16'1010\r\n\t.END\r\n"},
+      {"R6502", "\tMOVE\t#V_1,A\r\n\t.END\r\n"},
+      {"R6502", "A_1:\r\n\tNOP\r\nA_1:\r\nA_1:\tNOP\r\nA.B:\r\nA_2:\r\n\t.END\r\n"},
+      {"R6502", "\t.8\t16'BB\r\n\t.8\t16'BB,16'CC,V_2\r\n\t.8\t16'100\r\n\t.8\t16'1,,16'2\r\n\t.8\t\"A\"\r\n"},
+      {"R6502", "\t.8\t1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17\r\n\t.8\tV_2\r\nV_2\t=\t16'7\r\n\t.END\r\n"},
+      {"R6502", "\t.ASCII\t\"AB<16'0>C\"\r\n\t.ASCII\t\"A<16'100>\"\r\n\t.ASCII\t\"A<V_2>\"\r\n\t.ASCII\t\"\"\r\n"},
+      {"R6502", "\t.ASCII\t\"<16'1\"\r\n\t.ASCII\t\"<>\"\r\n\t.ASCII\t\"a\tb\"\r\n\t.ASCII\t\"<V_2+1>\"\r\n"},
+      {"R6502", "\t.LOC\t16'2000\r\n\tNOP\r\n\t.LOC\t16'10000\r\n\t.LOC\tV_2\r\n\t.LOC\t16'2000\r\n\tNOP\r\n"},
+      {"R6502", "V_3\t=\t16'5\r\nV_3\t=\t16'6\r\nV_4\t=\tV_3\r\nV_5\t=\t16'1000000\r\nV_6\t=\t2'11\r\n"},
+      {"R6502", "1000\tEA\t\t\tNOP\r\n1001\tEA\t\r\n0000\t4E5BE7\t\t\tSR\t16^16'E75B\r\n\t\t\tA_2:\r\n"},
+      {"R6502", "1000\tE\t\t\tNOP\r\n1000\tEAEA\t\t\t.8\t16'1,16'2\r\nABCD:\r\n12345\tEA\t\tNOP\r\n"},
+      {"R6502", "\t.LOC\t16'FFFF\r\n\tMOVE\tA,16^16'1234\r\n\t.LOC\t16'FFFE\r\n\t.ASCII\t\"ABC\"\r\n"},
+      {"R6502", "\t.LOC\t16'FFFF\r\n\t.8\t16'1,16'2\r\n\t.LOC\t16'FFFF\r\n\t.8\t16'3\r\n"},
+      {"R65C02", "\tTESTJUMP,BC\t8^16'12:#16'0,R8^16'1008\r\n\tSET\t8^16'12:#16'8\r\n\tJUMP\t{{X}+16^16'300}\r\n"},
+      {"R65C02", "\tCLR\t8^16'12:#B_1\r\n\tTESTJUMP,BS\t8^16'12:#B_1,R8^A_1\r\nA_1:\r\nB_1\t=\t16'3\r\n\t.END\r\n"},
+      {"MELPS740", "\tCALL\tSP^16'FF34\r\n\tCALL\tSP^16'FE00\r\n\tMUL\t{X}!+8^16'34,A,{S-}A\r\n\tCLOSE_SW\r\n"},
+      {"MELPS740", "\tCLOSE_SW\r\n\tDIV\tA,{X}!+8^16'34.16,A,{S-}\r\n\tTESTJUMP,BS\tA:#16'1,R8^16'1007\r\n"},
+      {"MELPS740", "\tSET\tA:#16'7\r\n\tMOVE\t#16'55,8^16'12\r\n\tTESTJUMP,BC\t8^16'12:#16'0,R8^16'FFFF\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string general;
+    for (size_t pos = 0; pos < c.body.size();) {
+      const size_t nl = c.body.find('\n', pos);
+      const size_t end = nl > pos && c.body[nl - 1] == '\r' ? nl - 1 : nl;
+      general += c.body.substr(pos, end - pos) + " ;" + c.body.substr(end, nl + 1 - end);
+      pos = nl + 1;
+    }
+    const Result common = Assemble(Header(c.procSet, "1000") + c.body);
+    const Result other = Assemble(Header(c.procSet, "1000") + general);
+    ASSERT_EQ(common.errors.size(), other.errors.size()) << c.body;
+    for (size_t i = 0; i < common.errors.size(); ++i) {
+      EXPECT_EQ(common.errors[i].Line, other.errors[i].Line) << c.body;
+      EXPECT_EQ(common.errors[i].Text, other.errors[i].Text) << c.body;
+    }
+    EXPECT_EQ(common.low, other.low) << c.body;
+    EXPECT_EQ(common.bytes, other.bytes) << c.body;
+  }
+}
+}  // namespace
