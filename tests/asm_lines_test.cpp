@@ -250,6 +250,9 @@ TEST(AssemblerLineTest, CommonShapesReadAsTheGeneralReaderReadsThem) {
       {"R6502", "A_1:\r\n\tNOP\r\nA_1:\r\nA_1:\tNOP\r\nA.B:\r\nA_2:\r\n\t.END\r\n"},
       {"R6502", "\t.8\t16'BB\r\n\t.8\t16'BB,16'CC,V_2\r\n\t.8\t16'100\r\n\t.8\t16'1,,16'2\r\n\t.8\t\"A\"\r\n"},
       {"R6502", "\t.8\t1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17\r\n\t.8\tV_2\r\nV_2\t=\t16'7\r\n\t.END\r\n"},
+      {"R6502", "\t.8\t\"A\",16'1,\"b\"\r\n\t.8\t\",\",\";\"\r\n\t.8\t\"AB\",1\r\n\t.8\t\"\t\"\r\n\t.8\t\"\"\r\n"},
+      {"R6502", "V_1:\t.BLK.8\t1\r\nV_2:\t.BLK.16\t2\r\nV_3:\t.BLK.8\t16'10001\r\nV_4:\t.BLK.16\tV_1\r\n"
+                "V_5:\t.BLK.32\t1\r\n\tNOP\r\nV_1:\t.BLK.8\t1\r\n\t.BLK.8\t16'FFFF\r\nV_6:\t.BLK.16\t16'8000\r\n\t.END\r\n"},
       {"R6502", "\t.ASCII\t\"AB<16'0>C\"\r\n\t.ASCII\t\"A<16'100>\"\r\n\t.ASCII\t\"A<V_2>\"\r\n\t.ASCII\t\"\"\r\n"},
       {"R6502", "\t.ASCII\t\"<16'1\"\r\n\t.ASCII\t\"<>\"\r\n\t.ASCII\t\"a\tb\"\r\n\t.ASCII\t\"<V_2+1>\"\r\n"},
       {"R6502", "\t.LOC\t16'2000\r\n\tNOP\r\n\t.LOC\t16'10000\r\n\t.LOC\tV_2\r\n\t.LOC\t16'2000\r\n\tNOP\r\n"},

@@ -192,15 +192,23 @@ void EmitItems(Assembly& a, const SimpleValue (&items)[N], size_t count) {
   for (size_t i = 0; i < count; i += 8) a.EmitBytes(bytes + i, static_cast<uint32_t>(count - i < 8 ? count - i : 8));
 }
 
-// A .8 line of single values after the directive: p at the first.
+// A .8 line of single values and quoted characters after the directive: p at the first.
 const char* Bytes8(Assembly& a, const char* p) {
   SimpleValue items[16];
   size_t count = 0;
   while (true) {
     if (count == std::size(items)) return nullptr;
-    const char* end = ReadSimpleValue(p, a.Base, items[count++]);
-    if (end == nullptr) return nullptr;
-    p = end;
+    SimpleValue& item = items[count++];
+    if (*p == '"') {
+      // A character between double quotes.
+      if (static_cast<unsigned char>(p[1]) < 0x20 || p[1] == '"' || p[2] != '"') return nullptr;
+      item.Name = nullptr;
+      item.Number = static_cast<unsigned char>(p[1]);
+      p += 3;
+    } else {
+      p = ReadSimpleValue(p, a.Base, item);
+      if (p == nullptr) return nullptr;
+    }
     if (*p != ',') break;
     ++p;
   }
@@ -263,15 +271,26 @@ const char* Equate(Assembly& a, const char* p, const char* end) {
   return next;
 }
 
-// A label line: p at the name, `end` at its colon.
+// A label line, alone or with a reservation (.BLK.8 or .BLK.16 and a count) as the symbol list
+// writes it: p at the name, `end` at its colon.
 const char* LabelLine(Assembly& a, const char* p, const char* end) {
   for (const char* q = p + 1; q < end; ++q) {
     if (!Is(*q, chars::NameChar)) return nullptr;
   }
   const char* next = LineEndAt(end + 1);
-  if (next == nullptr) return nullptr;
+  uint32_t reserved = 0;
+  if (next == nullptr) {
+    const uint64_t directive = Load64(end + 1);
+    const int width = directive == Load64("\t.BLK.8\t") ? 1 : directive == Load64("\t.BLK.16") && end[9] == '\t' ? 2 : 0;
+    SimpleValue count;
+    const char* countEnd = width == 0 ? nullptr : ReadSimpleValue(end + 8 + width, a.Base, count);
+    next = countEnd == nullptr ? nullptr : LineEndAt(countEnd);
+    if (next == nullptr || count.Name != nullptr || count.Number > MemorySize) return nullptr;
+    reserved = static_cast<uint32_t>(count.Number) * static_cast<uint32_t>(width);
+  }
   ++a.Line;
   DefineName(a, std::string_view(p, static_cast<size_t>(end - p)), a.Location);
+  a.Location += reserved;
   return next;
 }
 }  // namespace
