@@ -102,7 +102,7 @@ def main():
                     if statuses[0] != 0:
                         row += f"  (quendorax: exit {statuses[0]})"
                     if statuses[1] != 0:
-                        # JUMPS in one pass: its last call is cut at 16'FFFF and cannot come back
+                        # JUMPS in every mode: its last call is cut at 16'FFFF and cannot come back
                         row += f"  (asm: exit {statuses[1]})"
                     print(row, flush=True)
     finally:
