@@ -87,7 +87,7 @@ struct EventOrder {
   std::vector<Event> IrregularEnds;  // flow ends whose value lies below their line
   const SortedSymbolList& List;
 
-  explicit EventOrder(const SortedSymbolList& list) : List(list) {
+  explicit EventOrder(const SortedSymbolList& list) : List(list), nodes_(list.NodeOf(1)) {
     static_assert(SortedSymbolList::HandleLimit <= (uint32_t{1} << NumberBits));
     // Room for every end at once: untouched room costs nothing, regrowing costs fresh pages.
     Ends.reserve(List.HandleCount());
@@ -109,6 +109,7 @@ struct EventOrder {
       ++position;
     }
     if (!TakeJumpsFromStore(listJumps)) SortJumps(groupStart);
+    places_ = InStore ? List.HandleCount() : Jumps.size();
     std::sort(Ends.begin(), Ends.end(), [](const End& a, const End& b) {
       return a.RefLine != b.RefLine ? a.RefLine < b.RefLine : PositionOf(a.Best) < PositionOf(b.Best);
     });
@@ -165,8 +166,9 @@ struct EventOrder {
     }
   }
 
-  size_t Places() const { return InStore ? List.HandleCount() : Jumps.size(); }
-  SymbolNode* JumpAt(size_t i) const { return List.NodeOf(InStore ? static_cast<uint32_t>(i + 1) : Jumps[i]); }
+  size_t Places() const { return places_; }
+  // Nodes never move, so their block's start is taken once: a place costs one step.
+  SymbolNode* JumpAt(size_t i) const { return nodes_ + (InStore ? i : Jumps[i] - 1); }
   SymbolNode* NodeOf(Event e) const { return List.NodeOf(static_cast<uint32_t>(e & NumberMask)); }
 
   // The untraced jump with the lowest (line, position) at or after t, or nullptr.
@@ -198,6 +200,7 @@ struct EventOrder {
     size_t step = 1;
     if (lastFound_ < n && LineAt(lastFound_) < t) {
       lo = lastFound_ + 1;  // every jump before lo lies below t
+      if (lo == n || !(LineAt(lo) < t)) return lastFound_ = lo;  // the usual step: the next place
       while (lo + step <= n && LineAt(lo + step - 1) < t) {
         lo += step;
         step *= 2;
@@ -223,12 +226,23 @@ struct EventOrder {
     return lastFound_;
   }
   size_t lastFound_ = 0;
+  SymbolNode* const nodes_;  // the node numbered 1
+  size_t places_ = 0;
+  size_t endFound_ = 0;
 
   // The flow end with the lowest (value, position) whose line and value lie at or after t.
-  const Event* BestEnd(uint32_t t) const {
+  // Like the jumps, the search starts at the place found last time.
+  const Event* BestEnd(uint32_t t) {
     const Event* best = nullptr;
-    auto it = std::lower_bound(Ends.begin(), Ends.end(), t, [](const End& e, uint32_t v) { return e.RefLine < v; });
-    if (it != Ends.end()) best = &it->Best;
+    const size_t n = Ends.size();
+    size_t i = endFound_;
+    const auto below = [&](size_t k) { return Ends[k].RefLine < t; };
+    if (i < n && below(i)) ++i;
+    if (!(i == n || !below(i)) || !(i == 0 || below(i - 1))) {
+      i = static_cast<size_t>(std::lower_bound(Ends.begin(), Ends.end(), t, [](const End& e, uint32_t v) { return e.RefLine < v; }) - Ends.begin());
+    }
+    endFound_ = i;
+    if (i < n) best = &Ends[i].Best;
     for (const Event& e : IrregularEnds) {
       if (NodeOf(e)->RefLine >= t && KeyOf(e) >= t && (best == nullptr || e < *best)) best = &e;
     }
