@@ -1,7 +1,6 @@
 // The analysis: the descent from the entry points, then the steps that find more code, until
 // none adds any; every byte not reached is data.
 #include <algorithm>
-#include <cstring>
 
 #include "analysis/analysis.h"
 #include "analysis/steps.h"
@@ -12,29 +11,20 @@ constexpr int MostRounds = 8;
 bool IsMelps(Variant cpu) { return cpu == Variant::Melps740 || cpu == Variant::Melps740MulDiv; }
 }  // namespace
 
-OpcodeSites::OpcodeSites(const ImageView& image) {
-  const size_t words = image.Bytes.size() / 64 + 1;
-  for (std::vector<uint64_t>* sites : {&Calls, &IndirectJumps, &ImmediateLoads, &IndexedLoads}) sites->assign(words, 0);
-  if (image.Bytes.empty()) return;
-  const uint8_t* const begin = image.Bytes.data();
-  const uint8_t* const end = begin + image.Bytes.size();
+CodeMap::CodeMap(const ImageView& image)
+    : start_(image.Start), size_(image.Bytes.size()), words_(image.Bytes.size() / 64 + 1), bytes_(image.Bytes.data()),
+      state_(size_), starts_(words_), covered_(words_) {
+  for (std::vector<uint64_t>& sites : sites_) sites.assign(words_, 0);
   for (int opcode = 0; opcode < 256; ++opcode) {
     const auto op = static_cast<uint8_t>(opcode);
-    const Flow flow = FormOf(image.Cpu, op).FlowKind;
+    const OpcodeForm& form = FormOf(image.Cpu, op);
     bool byX = false;
-    std::vector<uint64_t>* sites = flow == Flow::Call           ? &Calls
-                                   : flow == Flow::JumpIndirect ? &IndirectJumps
-                                   : LoadedRegister(op) != 0    ? &ImmediateLoads
-                                   : IsIndexedLoad(op, byX)     ? &IndexedLoads
-                                                                : nullptr;
-    if (sites == nullptr) continue;
-    // A search for one byte value passes over the others many bytes at a time.
-    for (const uint8_t* p = begin; p < end; ++p) {
-      p = static_cast<const uint8_t*>(std::memchr(p, opcode, static_cast<size_t>(end - p)));
-      if (p == nullptr) break;
-      const auto i = static_cast<size_t>(p - begin);
-      (*sites)[i / 64] |= uint64_t{1} << (i % 64);
-    }
+    const int site = form.FlowKind == Flow::Call           ? static_cast<int>(Site::Call)
+                     : form.FlowKind == Flow::JumpIndirect ? static_cast<int>(Site::IndirectJump)
+                     : LoadedRegister(op) != 0             ? static_cast<int>(Site::ImmediateLoad)
+                     : IsIndexedLoad(op, byX)              ? static_cast<int>(Site::IndexedLoad)
+                                                           : -1;
+    opcodes_[op] = static_cast<uint8_t>(form.Length | (site < 0 ? 0 : SiteBit | site << SiteShift));
   }
 }
 
@@ -54,7 +44,7 @@ void Analyser::MarkTable(uint32_t from, uint32_t to) {
 
 AnalysisResult Analyse(const ImageView& image, const std::vector<EntryPoint>& entries) {
   AnalysisResult result;
-  CodeMap map(image.Start, image.Bytes.size());
+  CodeMap map(image);
   Tracer tracer(image, map);
   Analyser analyser(image, map, tracer);
   analyser.Strict = IsMelps(image.Cpu);
@@ -81,7 +71,7 @@ AnalysisResult Analyse(const ImageView& image, const std::vector<EntryPoint>& en
 
   result.Starts = LayOut(map);
   for (uint32_t at : result.Starts) {
-    result.ProgramBytes += map.LengthAt(at);
+    result.ProgramBytes += map.OpcodeLength(at);
     if (tracer.KindAt(at) == Flow::JumpIndirect && !analyser.ResolvedJumps.contains(at)) {
       result.Unresolved.push_back(static_cast<uint16_t>(at));
     }
@@ -91,8 +81,7 @@ AnalysisResult Analyse(const ImageView& image, const std::vector<EntryPoint>& en
     if (!image.Holds(e.Address)) {
       result.Fates.push_back(EntryFate::Outside);
     } else {
-      const bool taken = std::binary_search(result.Starts.begin(), result.Starts.end(), e.Address);
-      result.Fates.push_back(taken ? EntryFate::Taken : EntryFate::Rejected);
+      result.Fates.push_back(result.Starts.Contains(e.Address) ? EntryFate::Taken : EntryFate::Rejected);
     }
   }
   return result;

@@ -2,6 +2,7 @@
 // data. The core works on the image bytes alone; the hooks feed its result to the passes.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,9 +32,53 @@ struct EntryPoint {
 
 enum class EntryFate : uint8_t { Taken, Outside, Rejected };
 
+// Addresses as a bit each from a start address on, walked in ascending order.
+class StartSet {
+ public:
+  StartSet() = default;
+  StartSet(uint32_t start, std::vector<uint64_t> bits) : start_(start), bits_(std::move(bits)) {}
+
+  bool Contains(uint32_t address) const {
+    const size_t i = address - start_;
+    return address >= start_ && i / 64 < bits_.size() && (bits_[i / 64] >> (i % 64) & 1) != 0;
+  }
+
+  class Iterator {
+   public:
+    Iterator(const StartSet& set, size_t word) : set_(&set), word_(word) { Settle(); }
+    uint32_t operator*() const { return set_->start_ + static_cast<uint32_t>(word_ * 64 + static_cast<size_t>(std::countr_zero(left_))); }
+    Iterator& operator++() {
+      left_ &= left_ - 1;
+      if (left_ == 0) {
+        ++word_;
+        Settle();
+      }
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return word_ == other.word_ && left_ == other.left_; }
+
+   private:
+    // On to the first word from here with an address left in it.
+    void Settle() {
+      const std::vector<uint64_t>& bits = set_->bits_;
+      while (word_ < bits.size() && bits[word_] == 0) ++word_;
+      left_ = word_ < bits.size() ? bits[word_] : 0;
+    }
+    const StartSet* set_;
+    size_t word_;
+    uint64_t left_ = 0;
+  };
+  Iterator begin() const { return Iterator(*this, 0); }
+  Iterator end() const { return Iterator(*this, bits_.size()); }
+
+ private:
+  uint32_t start_ = 0;
+  std::vector<uint64_t> bits_;
+};
+
 struct AnalysisResult {
   // Where the instructions of the output start, in order; each is as long as its opcode's form.
-  std::vector<uint32_t> Starts;
+  StartSet Starts;
   std::vector<EntryFate> Fates;       // one per entry point, in order
   std::vector<uint16_t> Unresolved;   // indirect jumps whose targets stayed unknown
   uint32_t ProgramBytes = 0;

@@ -11,6 +11,15 @@
 void WriteAccount(Context& ctx, const std::vector<EntryPoint>& entries, const AnalysisResult& result);
 
 namespace {
+// The length of each opcode's form in the variant.
+using Lengths = std::array<uint8_t, 256>;
+
+Lengths LengthsOf(Variant cpu) {
+  Lengths lengths{};
+  for (size_t opcode = 0; opcode < lengths.size(); ++opcode) lengths[opcode] = FormOf(cpu, static_cast<uint8_t>(opcode)).Length;
+  return lengths;
+}
+
 // The image bytes from the start address up to the end of pass 1.
 std::vector<uint8_t> ReadImage(Context& ctx) {
   std::vector<uint8_t> bytes(ctx.EndAddress - ctx.StartAddress);
@@ -27,12 +36,12 @@ std::vector<uint8_t> ReadImage(Context& ctx) {
 // end of the image, where a line may be cut short, the walk gives up and says nothing.
 class PassOneLines {
  public:
-  explicit PassOneLines(const ImageView& image) : image_(image), next_(image.Start) {}
+  PassOneLines(const ImageView& image, const Lengths& lengths) : image_(image), lengths_(lengths), next_(image.Start) {}
 
   // Whether a line of pass 1 begins at address (addresses asked in ascending order).
   bool Begins(uint32_t address) {
     while (next_ < address && next_ != GaveUp) {
-      next_ = next_ + 3 <= image_.End() ? next_ + FormOf(image_.Cpu, image_.At(next_)).Length : GaveUp;
+      next_ = next_ + 3 <= image_.End() ? next_ + lengths_[image_.At(next_)] : GaveUp;
     }
     return next_ == address && address + 3 <= image_.End();
   }
@@ -40,16 +49,17 @@ class PassOneLines {
  private:
   static constexpr uint32_t GaveUp = UINT32_MAX;
   const ImageView& image_;
+  const Lengths& lengths_;
   uint32_t next_;
 };
 
 // The analysis found other line starts too, whose symbols pass 2 must find as pass 1 left
 // them; an instruction that begins a line of pass 1 has its symbols already.
-void EnterInstructionSymbols(Context& ctx, const ImageView& image, const AnalysisResult& result) {
-  PassOneLines passOne(image);
+void EnterInstructionSymbols(Context& ctx, const ImageView& image, const Lengths& lengths, const AnalysisResult& result) {
+  PassOneLines passOne(image, lengths);
   for (uint32_t at : result.Starts) {
-    const uint8_t length = FormOf(image.Cpu, image.At(at)).Length;
     if (passOne.Begins(at)) continue;
+    const uint8_t length = lengths[image.At(at)];
     std::array<uint8_t, 3> bytes{};
     for (uint32_t i = 0; i < length; ++i) bytes[i] = image.At(at + i);
     const Instruction ins = Decode(image.Cpu, at, bytes, length);
@@ -63,7 +73,7 @@ void EnterInstructionSymbols(Context& ctx, const ImageView& image, const Analysi
 }
 
 // Program areas for the runs of instructions, data areas between them, up to the end address.
-void BuildAreas(Context& ctx, const ImageView& image, const AnalysisResult& result) {
+void BuildAreas(Context& ctx, const ImageView& image, const Lengths& lengths, const AnalysisResult& result) {
   NewAreaList(ctx, ctx.StartAddress);
   ctx.Areas->EndDiscovery();  // the list is only built in order and walked
   AreaNode* last = ctx.Areas->Head();
@@ -80,7 +90,7 @@ void BuildAreas(Context& ctx, const ImageView& image, const AnalysisResult& resu
   uint32_t at = ctx.StartAddress;
   for (uint32_t start : result.Starts) {
     if (start > at) add(at, start, false);
-    at = start + FormOf(image.Cpu, image.At(start)).Length;
+    at = start + lengths[image.At(start)];
     add(start, at, true);
   }
   if (at < ctx.EndAddress) add(at, ctx.EndAddress, false);
@@ -102,8 +112,9 @@ void AnalyseAreas(Context& ctx) {
   AnalysisResult result;
   try {
     result = Analyse(image, entries);
-    EnterInstructionSymbols(ctx, image, result);
-    BuildAreas(ctx, image, result);
+    const Lengths lengths = LengthsOf(image.Cpu);
+    EnterInstructionSymbols(ctx, image, lengths, result);
+    BuildAreas(ctx, image, lengths, result);
   } catch (const std::bad_alloc&) {
     Fatal(ctx, FatalCode::OutOfMemory);
   }

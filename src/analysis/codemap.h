@@ -9,19 +9,25 @@
 #include <cstdint>
 #include <vector>
 
+struct ImageView;
+
+// The opcodes that some steps of the analysis look for among the instruction starts.
+enum class Site : uint8_t { Call, IndirectJump, ImmediateLoad, IndexedLoad };
+
 class CodeMap {
  public:
   static constexpr int8_t Free = -1;
 
-  CodeMap(uint32_t start, size_t size)
-      : start_(start), state_(size, 0), starts_(size / 64 + 1, 0), covered_(size / 64 + 1, 0) {}
+  explicit CodeMap(const ImageView& image);
 
   uint32_t Start() const { return start_; }
-  uint32_t End() const { return start_ + static_cast<uint32_t>(state_.size()); }
+  uint32_t End() const { return start_ + static_cast<uint32_t>(size_); }
   size_t Index(uint32_t address) const { return address - start_; }
 
   // The length of the instruction that starts at address, or 0.
   uint8_t LengthAt(uint32_t address) const { return state_[Index(address)] & LengthBits; }
+  // The length of an instruction of the opcode at address, whether one starts there or not.
+  uint8_t OpcodeLength(uint32_t address) const { return opcodes_[bytes_[Index(address)]] & LengthBits; }
   bool IsStart(uint32_t address) const { return LengthAt(address) != 0; }
   // How far back the first instruction that covers the byte starts (0 to 2), or Free.
   int8_t CoverAt(uint32_t address) const {
@@ -46,10 +52,17 @@ class CodeMap {
   uint32_t NextStart(uint32_t address) const {
     return Next(address, [this](size_t word) { return starts_[word]; });
   }
-  // The same among the addresses whose bit is set in `among` (a bit per address, as the
-  // starts): a step that looks at one kind of opcode passes over the others a word at a time.
-  uint32_t NextStart(uint32_t address, const std::vector<uint64_t>& among) const {
-    return Next(address, [&](size_t word) { return starts_[word] & among[word]; });
+  // The same among the starts whose opcode is of the site's kind: a step that looks at one
+  // kind of opcode passes over the others a word at a time.
+  uint32_t NextStart(uint32_t address, Site site) const {
+    const std::vector<uint64_t>& sites = sites_[static_cast<size_t>(site)];
+    return Next(address, [&](size_t word) { return sites[word]; });
+  }
+  // How many starts are of the site's kind.
+  size_t Count(Site site) const {
+    size_t count = 0;
+    for (uint64_t word : sites_[static_cast<size_t>(site)]) count += static_cast<size_t>(std::popcount(word));
+    return count;
   }
   // The first byte at or after address that no instruction covers, or End(): scans pass over
   // code a word at a time.
@@ -60,9 +73,12 @@ class CodeMap {
   // How many instructions are placed: a step of the analysis that adds code changes it.
   size_t Instructions() const { return instructions_; }
 
-  // Enters an instruction; the first instruction that covers a byte keeps it.
-  void Place(uint32_t address, uint8_t length) {
+  // Enters an instruction of the opcode's length; the first instruction that covers a byte
+  // keeps it.
+  void Place(uint32_t address) {
     const size_t first = Index(address);
+    const uint8_t opcode = opcodes_[bytes_[first]];
+    const uint8_t length = opcode & LengthBits;
     Change change{address, length, {}};
     for (uint8_t i = 0; i < length; ++i) {
       uint8_t& s = state_[first + i];
@@ -70,13 +86,14 @@ class CodeMap {
       if (i == 0) s = static_cast<uint8_t>((s & ~LengthBits) | length);
       if ((s & (CoverMask << CoverShift)) == 0) {
         s = static_cast<uint8_t>(s | (i + 1) << CoverShift);
-        covered_[(first + i) / 64] |= uint64_t{1} << ((first + i) % 64);
+        Set(covered_, first + i);
       }
     }
     log_.push_back(change);
     if ((change.States[0] & LengthBits) == 0) {
       ++instructions_;
-      starts_[first / 64] |= uint64_t{1} << (first % 64);
+      Set(starts_, first);
+      if (opcode & SiteBit) Set(sites_[opcode >> SiteShift], first);
     }
   }
 
@@ -88,13 +105,15 @@ class CodeMap {
       const size_t first = Index(c.Address);
       if ((c.States[0] & LengthBits) == 0) {
         --instructions_;
-        starts_[first / 64] &= ~(uint64_t{1} << (first % 64));
+        Clear(starts_, first);
+        const uint8_t opcode = opcodes_[bytes_[first]];
+        if (opcode & SiteBit) Clear(sites_[opcode >> SiteShift], first);
       }
       for (size_t i = first; i < first + c.Length; ++i) {
         // Only the bits that placing changes go back: tables and failures marked since stay.
         const uint8_t before = c.States[i - first];
         state_[i] = static_cast<uint8_t>((state_[i] & ~PlacedBits) | (before & PlacedBits));
-        if ((before & (CoverMask << CoverShift)) == 0) covered_[i / 64] &= ~(uint64_t{1} << (i % 64));
+        if ((before & (CoverMask << CoverShift)) == 0) Clear(covered_, i);
       }
       log_.pop_back();
     }
@@ -103,6 +122,9 @@ class CodeMap {
   void Keep(size_t mark) {
     if (mark == 0) log_.clear();
   }
+
+  // The starts, a bit per address from the start address on; the map keeps none after.
+  std::vector<uint64_t> TakeStarts() { return std::move(starts_); }
 
  private:
   // One byte per address: the length of the instruction that starts there, how far back the
@@ -113,20 +135,26 @@ class CodeMap {
   static constexpr uint8_t TableBit = 0x10;
   static constexpr uint8_t FailedBit = 0x20;
   static constexpr uint8_t PlacedBits = LengthBits | CoverMask << CoverShift;
+  // Per opcode: its length, and whether and which site it is.
+  static constexpr uint8_t SiteBit = 0x04;
+  static constexpr int SiteShift = 4;
+
+  static void Set(std::vector<uint64_t>& bits, size_t i) { bits[i / 64] |= uint64_t{1} << (i % 64); }
+  static void Clear(std::vector<uint64_t>& bits, size_t i) { bits[i / 64] &= ~(uint64_t{1} << (i % 64)); }
 
   // The first address at or after address whose bit is set in the words `bits` gives, or End().
   template <typename Bits>
   uint32_t Next(uint32_t address, Bits bits) const {
     size_t i = address - start_;
-    if (i >= state_.size()) return End();
+    if (i >= size_) return End();
     size_t word = i / 64;
     uint64_t found = bits(word) & (~uint64_t{0} << (i % 64));
     while (found == 0) {
-      if (++word >= starts_.size()) return End();
+      if (++word >= words_) return End();
       found = bits(word);
     }
     const size_t at = word * 64 + static_cast<size_t>(std::countr_zero(found));
-    return at >= state_.size() ? End() : start_ + static_cast<uint32_t>(at);
+    return at >= size_ ? End() : start_ + static_cast<uint32_t>(at);
   }
 
   // An instruction placed and the states of its bytes before.
@@ -136,9 +164,15 @@ class CodeMap {
     std::array<uint8_t, 3> States;
   };
   uint32_t start_;
+  size_t size_;
+  size_t words_;
+  const uint8_t* bytes_;
+  std::array<uint8_t, 256> opcodes_{};
   std::vector<uint8_t> state_;
-  std::vector<uint64_t> starts_;   // a bit per address where an instruction starts
-  std::vector<uint64_t> covered_;  // a bit per address that an instruction covers
+  // A bit per address each: instruction starts, covered bytes, starts of each site's kind.
+  std::vector<uint64_t> starts_;
+  std::vector<uint64_t> covered_;
+  std::array<std::vector<uint64_t>, 4> sites_;
   std::vector<Change> log_;
   size_t instructions_ = 0;
 };

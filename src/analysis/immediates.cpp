@@ -26,8 +26,7 @@ char StoredRegister(uint8_t opcode) {
 
 std::vector<Stored> StoredImmediates(const Analyser& a) {
   std::vector<Stored> stored;
-  const std::vector<uint64_t>& loads = a.Sites.ImmediateLoads;
-  for (uint32_t at = a.Map.NextStart(a.Image.Start, loads); at + 2 < a.Image.End(); at = a.Map.NextStart(at + 1, loads)) {
+  for (uint32_t at = a.Map.NextStart(a.Image.Start, Site::ImmediateLoad); at + 2 < a.Image.End(); at = a.Map.NextStart(at + 1, Site::ImmediateLoad)) {
     if (a.Map.LengthAt(at) != 2) continue;
     const char reg = LoadedRegister(a.Image.At(at));
     const uint32_t store = at + 2;

@@ -26,8 +26,7 @@ bool ResolveTable(Analyser& a, uint32_t table) {
 
 bool ResolveIndirectJumps(Analyser& a) {
   bool added = false;
-  const std::vector<uint64_t>& jumps = a.Sites.IndirectJumps;
-  for (uint32_t at = a.Map.NextStart(a.Image.Start, jumps); at < a.Image.End(); at = a.Map.NextStart(at + 1, jumps)) {
+  for (uint32_t at = a.Map.NextStart(a.Image.Start, Site::IndirectJump); at < a.Image.End(); at = a.Map.NextStart(at + 1, Site::IndirectJump)) {
     if (a.ResolvedJumps.contains(at)) continue;
     const Instruction ins = a.Trace.At(at);
     if (ins.FlowKind() != Flow::JumpIndirect || ins.RefCount == 0) continue;

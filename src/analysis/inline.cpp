@@ -15,8 +15,7 @@ bool TakesInlineData(const Analyser& a, uint32_t routine) {
 
 bool FollowInlineData(Analyser& a) {
   const size_t before = a.Map.Instructions();
-  const std::vector<uint64_t>& calls = a.Sites.Calls;
-  for (uint32_t at = a.Map.NextStart(a.Image.Start, calls); at < a.Image.End(); at = a.Map.NextStart(at + 1, calls)) {
+  for (uint32_t at = a.Map.NextStart(a.Image.Start, Site::Call); at < a.Image.End(); at = a.Map.NextStart(at + 1, Site::Call)) {
     const Step call = a.Trace.StepAt(at);
     const uint32_t data = at + call.Length;
     if (!TakesInlineData(a, call.Target) || !a.Image.Holds(data) || a.Map.CoverAt(data) != CodeMap::Free) continue;

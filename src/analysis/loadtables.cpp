@@ -133,15 +133,29 @@ void Examine(const Analyser& a, Load& load) {
   FindLimit(a, load);
 }
 
-std::vector<Load> IndexedLoads(const Analyser& a) {
-  std::vector<Load> loads;
-  const std::vector<uint64_t>& sites = a.Sites.IndexedLoads;
-  for (uint32_t at = a.Map.NextStart(a.Image.Start, sites); at < a.Image.End(); at = a.Map.NextStart(at + 1, sites)) {
+// An indexed load as the search keeps it, in a word: its base in the high half, its distance
+// from the image start in the low half (the image lies in the 16-bit address space).
+uint32_t Base(uint32_t site) { return site >> 16; }
+uint32_t Offset(uint32_t site) { return site & 0xFFFF; }
+
+Load LoadOf(const Analyser& a, uint32_t site) {
+  const uint32_t at = a.Image.Start + Offset(site);
+  bool byX = false;
+  IsIndexedLoad(a.Image.At(at), byX);
+  return {at, static_cast<uint16_t>(Base(site)), byX, false, false, MostIndexes, false};
+}
+
+// The indexed loads among the instructions, in address order, into `loads` (whose memory the
+// rounds reuse).
+void IndexedLoads(const Analyser& a, std::vector<uint32_t>& loads) {
+  loads.clear();
+  loads.reserve(2 * a.Map.Count(Site::IndexedLoad));
+  const uint32_t end = a.Image.End();
+  for (uint32_t at = a.Map.NextStart(a.Image.Start, Site::IndexedLoad); at < end; at = a.Map.NextStart(at + 1, Site::IndexedLoad)) {
     bool byX = false;
     if (a.Map.LengthAt(at) != 3 || !IsIndexedLoad(a.Image.At(at), byX)) continue;
-    loads.push_back({at, a.Image.WordAt(at + 1), byX, false, false, MostIndexes, false});
+    loads.push_back(static_cast<uint32_t>(a.Image.WordAt(at + 1)) << 16 | (at - a.Image.Start));
   }
-  return loads;
 }
 
 enum class Entry : uint8_t { Known, Likely, Unusable };
@@ -325,23 +339,29 @@ bool IsIndexedLoad(uint8_t opcode, bool& byX) {
 
 bool FindLoadTables(Analyser& a) {
   const size_t before = a.Map.Instructions();
-  std::vector<Load> loads = IndexedLoads(a);
+  std::vector<uint32_t>& loads = a.Scratch;
+  IndexedLoads(a, loads);
+  // The loads in address order, then the same by base.
+  const size_t count = loads.size();
+  loads.resize(2 * count);
+  const auto inAddressOrder = loads.begin();
+  const auto byBase = loads.begin() + static_cast<std::ptrdiff_t>(count);
+  std::copy(inAddressOrder, byBase, byBase);
   // Interleaved words: a base and the base after it.
-  std::sort(loads.begin(), loads.end(), [](const Load& p, const Load& q) { return p.Base < q.Base; });
-  for (size_t i = 0; i < loads.size(); ++i) {
-    for (size_t j = i + 1; j < loads.size() && loads[j].Base <= loads[i].Base + 1; ++j) {
-      if (loads[j].Base == loads[i].Base + 1) TryReadings(a, loads[i], loads[j], false);
+  std::sort(byBase, loads.end(), [](uint32_t p, uint32_t q) { return Base(p) < Base(q); });
+  for (auto i = byBase; i != loads.end(); ++i) {
+    for (auto j = i + 1; j != loads.end() && Base(*j) <= Base(*i) + 1; ++j) {
+      if (Base(*j) == Base(*i) + 1) TryReadings(a, LoadOf(a, *i), LoadOf(a, *j), false);
     }
   }
-  std::sort(loads.begin(), loads.end(), [](const Load& p, const Load& q) { return p.At < q.At; });
   // Split tables: two loads with the same index close together, from unrelated bases.
-  for (size_t i = 0; i < loads.size(); ++i) {
-    for (size_t j = i + 1; j < loads.size() && loads[j].At - loads[i].At <= PairDistance; ++j) {
-      const Load& p = loads[i];
-      const Load& q = loads[j];
-      const int distance = static_cast<int>(q.Base) - static_cast<int>(p.Base);
-      if (p.ByX != q.ByX || distance == 0 || distance == 1 || distance == -1) continue;
-      TryReadings(a, p, q, true);
+  for (auto i = inAddressOrder; i != byBase; ++i) {
+    for (auto j = i + 1; j != byBase && Offset(*j) - Offset(*i) <= PairDistance; ++j) {
+      const int distance = static_cast<int>(Base(*j)) - static_cast<int>(Base(*i));
+      if (distance == 0 || distance == 1 || distance == -1) continue;
+      const Load p = LoadOf(a, *i);
+      const Load q = LoadOf(a, *j);
+      if (p.ByX == q.ByX) TryReadings(a, p, q, true);
     }
   }
   return a.Map.Instructions() != before;

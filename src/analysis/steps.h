@@ -14,27 +14,17 @@ char LoadedRegister(uint8_t opcode);
 // Whether the opcode loads from an absolute address indexed by X or Y (LDA, LDX, LDY).
 bool IsIndexedLoad(uint8_t opcode, bool& byX);
 
-// A bit per image address whose byte is an opcode that a step looks for: such a step walks
-// only those instruction starts (see CodeMap::NextStart).
-struct OpcodeSites {
-  explicit OpcodeSites(const ImageView& image);
-  std::vector<uint64_t> Calls;
-  std::vector<uint64_t> IndirectJumps;
-  std::vector<uint64_t> ImmediateLoads;
-  std::vector<uint64_t> IndexedLoads;
-};
-
 struct Analyser {
   Analyser(const ImageView& image, CodeMap& map, Tracer& trace)
-      : Image(image), Map(map), Trace(trace), Sites(image) {}
+      : Image(image), Map(map), Trace(trace) {}
   const ImageView& Image;
   CodeMap& Map;
   Tracer& Trace;
-  const OpcodeSites Sites;
   bool Strict = false;                 // the 740 family: few undefined opcodes, so tables prove less
   std::set<uint32_t> ResolvedJumps;     // indirect jumps whose targets were found
   std::set<uint64_t> TriedTables;       // load tables already tried
   std::set<uint32_t> FailedGaps;        // gap starts whose trials failed
+  std::vector<uint32_t> Scratch;        // a step's list, its memory kept for the next round
 
   // Whether a table entry leads to code: known code does, a new target must trace cleanly over
   // enough instructions or into known code; on the 740 always the latter, unless the code is
@@ -60,4 +50,5 @@ bool FindLoadTables(Analyser& a);
 bool FindWordTables(Analyser& a);
 // The starts of the instructions of the output, in order: where two overlap, the later start
 // wins and the bytes before it are data (the skipped prefix of a BIT).
-std::vector<uint32_t> LayOut(const CodeMap& map);
+// The map hands its starts over: it is done with.
+StartSet LayOut(CodeMap& map);

@@ -133,7 +133,7 @@ bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<u
     if (pc != start && image_.Holds(pc) && (map_.IsStart(pc) || map_.HasFailed(pc))) return map_.IsStart(pc);
     const std::optional<Step> ins = Check(pc);
     if (!ins) return false;
-    map_.Place(pc, ins->Length);
+    map_.Place(pc);
     const uint32_t next = pc + ins->Length;
     switch (ins->Kind) {
       case Flow::Continue:
@@ -252,7 +252,7 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
           exhausted = true;
           return false;
         }
-        map_.Place(pc, ins->Length);
+        map_.Place(pc);
         const size_t i = map_.Index(pc);
         trialPlaced_[i / 64] |= uint64_t{1} << (i % 64);
         trialStarts_.push_back(pc);
