@@ -1,9 +1,9 @@
 // The area list: program and data areas in ascending address order. Like the symbol lists it
 // offers what the run needs (is an address covered, insert an area at its place, the ordered
-// walk, and the steps of the final merge); the plain walk and the indexed search are two
-// implementations of one interface and must always agree.
+// walk, and the steps of the final merge); how it finds its places is its own business.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -25,6 +25,10 @@ struct AreaNode {
   uint32_t handle_ = 0;
 };
 
+// The list keeps an index beside it while the areas are discovered, when asked to: the
+// addresses some area covers, and the last area that starts at each start address, so that no
+// search walks the list. Without it every search walks the list, the reference that the index
+// must always agree with.
 class AreaList {
  public:
   // The ordered walk: `for (AreaNode& a : list)`.
@@ -43,23 +47,29 @@ class AreaList {
     AreaNode* area_;
   };
 
-  AreaList() = default;
+  explicit AreaList(bool indexed) : indexed_(indexed) {}
   AreaList(const AreaList&) = delete;
   AreaList& operator=(const AreaList&) = delete;
-  virtual ~AreaList() = default;
 
   // Starts the list with one empty program area at addr. std::bad_alloc, here and in every
   // step that makes an area, when memory runs out.
-  virtual AreaNode* Start(uint32_t addr);
+  AreaNode* Start(uint32_t addr);
   // True when some area holds addr (Start <= addr < End).
-  virtual bool Contains(uint32_t addr) const;
+  bool Contains(uint32_t addr) const {
+    if (index_) return addr < ValueSet::Size && index_->Covered.Contains(addr);
+    return WalkContains(addr);
+  }
   // A new empty program area at addr, linked in at its place in address order. addr lies in
   // no area and not below the head's start.
-  virtual AreaNode* Insert(uint32_t addr);
-  // Sets the end of an area while the areas are discovered: ends only grow then.
-  virtual void SetEnd(AreaNode* area, uint32_t end) { area->End = end; }
+  AreaNode* Insert(uint32_t addr);
+  // Sets the end of an area while the areas are discovered: ends only grow then, so only the
+  // new part needs marking.
+  void SetEnd(AreaNode* area, uint32_t end) {
+    if (index_) index_->Covered.InsertRange(std::max(area->Start, area->End), end);
+    area->End = end;
+  }
   // The discovery is over: from here on the list is only merged and walked.
-  virtual void EndDiscovery() {}
+  void EndDiscovery() { index_.reset(); }
 
   // The merge: the area after `area` joins it (its end becomes the larger end); a new area
   // after `prev`.
@@ -71,44 +81,29 @@ class AreaList {
   Iterator begin() const { return Iterator(head_); }
   Iterator end() const { return Iterator(nullptr); }
 
- protected:
-  AreaNode* Make(uint32_t start, uint32_t end, bool isProgram);
-  // A number for each area made here, for tables that keep many areas: its place + 1.
-  uint32_t HandleOf(const AreaNode* area) const { return area->handle_; }
-  AreaNode* AreaOf(uint32_t handle) { return &store_[handle - 1]; }
-  // The area after which an area at addr belongs, found by walking.
-  AreaNode* PlaceBefore(uint32_t addr) const;
-  static void LinkAfter(AreaNode* prev, AreaNode* area) {
-    area->next_ = prev->next_;
-    prev->next_ = area;
-  }
-
-  AreaNode* head_ = nullptr;
-
- private:
-  std::deque<AreaNode> store_;
-  std::vector<AreaNode*> free_;  // areas absorbed by a join, for reuse
-};
-
-// The reference: every search walks the list from its head.
-class WalkedAreaList final : public AreaList {};
-
-// While the areas are discovered: the addresses some area covers, and the last area that
-// starts at each start address, so that no search walks the list.
-class IndexedAreaList final : public AreaList {
- public:
-  AreaNode* Start(uint32_t addr) override;
-  bool Contains(uint32_t addr) const override;
-  AreaNode* Insert(uint32_t addr) override;
-  void SetEnd(AreaNode* area, uint32_t end) override;
-  void EndDiscovery() override { index_.reset(); }
-
  private:
   struct Index {
     ValueSet Covered;
     NumberTable LastAtStart;  // by start address; areas by their place in the store + 1
     ValueSet Starts;
   };
+
+  AreaNode* Make(uint32_t start, uint32_t end, bool isProgram);
+  // A number for each area made here, for tables that keep many areas: its place + 1.
+  static uint32_t HandleOf(const AreaNode* area) { return area->handle_; }
+  AreaNode* AreaOf(uint32_t handle) { return &store_[handle - 1]; }
+  bool WalkContains(uint32_t addr) const;
+  // The area after which an area at addr belongs.
+  AreaNode* PlaceBefore(uint32_t addr);
   void IndexStart(AreaNode* area);
+  static void LinkAfter(AreaNode* prev, AreaNode* area) {
+    area->next_ = prev->next_;
+    prev->next_ = area;
+  }
+
+  const bool indexed_;
+  AreaNode* head_ = nullptr;
   std::unique_ptr<Index> index_;
+  std::deque<AreaNode> store_;
+  std::vector<AreaNode*> free_;  // areas absorbed by a join, for reuse
 };
