@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,6 +79,18 @@ struct Assembly {
     Written[Location >> 6] |= bits;
     uint8_t* to = Memory.data() + Location;
     for (uint32_t i = 0; i < count; ++i) to[i] = bytes[i];
+    Location += count;
+  }
+  // The same for the 1 to 3 bytes of an instruction, in bytes[0, count) of the four: all four
+  // are copied in one step when none of their places was written before (the fourth is then
+  // still free, and it is written over or cleared later).
+  void EmitInstruction(const uint8_t (&bytes)[4], uint32_t count) {
+    const uint32_t bit = Location & 63;
+    if (Location + 4 > MemorySize || bit > 60 || (Written[Location >> 6] & uint64_t{15} << bit) != 0) {
+      return EmitBytes(bytes, count);
+    }
+    Written[Location >> 6] |= ((uint64_t{1} << count) - 1) << bit;
+    std::memcpy(Memory.data() + Location, bytes, 4);
     Location += count;
   }
   void EmitEachByte(const uint8_t* bytes, uint32_t count);

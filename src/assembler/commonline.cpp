@@ -8,16 +8,11 @@
 #include "assembler/chars.h"
 #include "assembler/operandshape.h"
 #include "assembler/simplevalue.h"
+#include "assembler/words.h"
 
 namespace {
 using chars::Is;
-static_assert(std::endian::native == std::endian::little, "words are read with their first character low");
-
-uint64_t Load64(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
+using words::Load64;
 
 // The number of characters before the first at or below a blank (TAB, CR, LF, blank, NUL) among
 // the eight at p, 8 when there is none; and those characters in *word.
@@ -52,11 +47,10 @@ const char* AfterColumns(const char* p) {
 
 // What a character of an operand begins, for the walk below.
 enum class Begins : uint8_t {
-  Nothing,   // the general path reads it (a blank, lower case, a quote, a '.' suffix, ...)
+  Nothing,  // the general path reads it (a blank, lower case, a quote, a '.' suffix, ...)
   LineEnd,
-  Mark,      // # { } ! + , : - ^
-  MarkOrValue,  // R S 1 8 begin a size mark or a value; A X Y S F a register or a value
-  Value,     // another letter, digit or _
+  Mark,     // # { } ! + , : - ^
+  Term,     // a capital letter, digit or _: a size mark, a register or a value
 };
 
 inline constexpr std::array<Begins, 256> BeginsTable = [] {
@@ -66,56 +60,83 @@ inline constexpr std::array<Begins, 256> BeginsTable = [] {
     Begins b = Begins::Nothing;
     if (chars::Is(ch, chars::LineEnd)) b = Begins::LineEnd;
     if (chars::Is(ch, chars::OperandMark)) b = Begins::Mark;
-    if (chars::Is(ch, chars::NameChar) && !(c >= 'a' && c <= 'z')) b = Begins::Value;
-    for (const char m : {'R', 'S', '1', '8', 'A', 'X', 'Y', 'F'}) {
-      if (ch == m) b = Begins::MarkOrValue;
-    }
+    if (chars::Is(ch, chars::NameChar) && !(c >= 'a' && c <= 'z')) b = Begins::Term;
     table[static_cast<size_t>(c)] = b;
   }
   return table;
 }();
 
-// The length of the size mark (R8^ SP^ 16^ 8^) or register (A X Y S F, no value character
-// after it) at p; 0 when a value begins there.
-int MarkOrRegisterAt(const char* p) {
-  switch (p[0]) {
-    case '8': return p[1] == '^' ? 2 : 0;
-    case '1': return p[1] == '6' && p[2] == '^' ? 3 : 0;
-    case 'R': return p[1] == '8' && p[2] == '^' ? 3 : 0;
-    case 'S':
-      if (p[1] == 'P' && p[2] == '^') return 3;
-      [[fallthrough]];
-    default:
-      return Is(p[1], chars::ValueChar) ? 0 : 1;
+// The shape codes of a text, packed as a shape holds them.
+template <size_t N>
+constexpr uint64_t Packed(const char (&s)[N]) {
+  uint64_t codes = 0;
+  for (size_t i = 0; i + 1 < N; ++i) codes |= uint64_t{ShapeCode(s[i])} << (5 * i);
+  return codes;
+}
+
+struct SizeMark {
+  int Length = 0;  // 0: none
+  uint64_t Codes = 0;
+};
+
+// The size mark (R8^ SP^ 16^ 8^) at p, found from the word of its first characters.
+SizeMark SizeMarkAt(const char* p) {
+  const uint32_t head = words::Load32(p);
+  if ((head & 0xFFFF) == words::Text("8^")) return {2, Packed("8^")};
+  switch (head & 0xFFFFFF) {
+    case words::Text("16^"): return {3, Packed("16^")};
+    case words::Text("R8^"): return {3, Packed("R8^")};
+    case words::Text("SP^"): return {3, Packed("SP^")};
+    default: return {};
   }
 }
+
+constexpr bool IsRegister(char c) { return c == 'A' || c == 'X' || c == 'Y' || c == 'S' || c == 'F'; }
 
 // A + or - at p that joins the term before it to another: the operand holds a sum.
 bool JoinsAt(const char* p) { return (*p == '+' || *p == '-') && Is(p[1], chars::ValueChar) && p[1] != '\''; }
 
 // The operand from p to the line end, as ShapeOf reads it: its shape packed (PackedKey), its
 // values in `values`. p is left at the line end; false for anything ShapeOf reads another way, or
-// that needs the general reader: blanks, lower case, a '.' suffix, sums, a long shape.
+// that needs the general reader: blanks, lower case, a '.' suffix, sums, a long shape. It goes a
+// term at a time: a mark, a size mark, a register (a lone A X Y S F) or a value.
 bool WalkOperand(const char*& p, int base, uint64_t& shape, SimpleValue* values, size_t& count) {
+  constexpr int Full = 5 * static_cast<int>(MostPackedShape);
   uint64_t packed = 0;
   int shift = 0;
   const char* q = p;
   while (true) {
     const Begins b = BeginsTable[static_cast<unsigned char>(*q)];
-    int length = b == Begins::Mark ? 1 : b == Begins::MarkOrValue ? MarkOrRegisterAt(q) : 0;
-    if (length > 0) {
-      if (shift + 5 * length > 5 * static_cast<int>(MostPackedShape)) return false;
-      for (int i = 0; i < length; ++i, shift += 5) packed |= uint64_t{ShapeCode(q[i])} << shift;
-      // A register joined to a term is a sum.
-      if (b == Begins::MarkOrValue && length == 1 && JoinsAt(q + 1)) return false;
-      q += length;
+    if (b == Begins::Mark) {
+      if (shift == Full) return false;
+      packed |= uint64_t{ShapeCode(*q)} << shift;
+      shift += 5;
+      ++q;
       continue;
     }
-    if (b == Begins::LineEnd) break;
-    if (b == Begins::Nothing || count == OperandShape::MaxValues || shift == 5 * MostPackedShape) return false;
+    if (b != Begins::Term) {
+      if (b == Begins::LineEnd) break;
+      return false;
+    }
+    if (const SizeMark mark = SizeMarkAt(q); mark.Length > 0) {
+      if (shift + 5 * mark.Length > Full) return false;
+      packed |= mark.Codes << shift;
+      shift += 5 * mark.Length;
+      q += mark.Length;
+      continue;
+    }
+    if (IsRegister(*q) && !Is(q[1], chars::ValueChar)) {
+      // A register joined to a term is a sum.
+      if (shift == Full || JoinsAt(q + 1)) return false;
+      packed |= uint64_t{ShapeCode(*q)} << shift;
+      shift += 5;
+      ++q;
+      continue;
+    }
+    if (count == OperandShape::MaxValues || shift == Full) return false;
     const char* end = ReadSimpleValue(q, base, values[count]);
-    // A single letter is a register or needs the general path; a value before ^ would be a size
-    // mark in lower case.
+    // Another single letter needs the general path; a value before ^ would be a size mark in
+    // lower case.
     if (end == nullptr || (end == q + 1 && Is(*q, chars::NameStart)) || *end == '^' || JoinsAt(end)) return false;
     packed |= uint64_t{ShapeCode(ValueMark)} << shift;
     shift += 5;

@@ -117,9 +117,7 @@ void AssembleInstruction(Assembly& a, const SourceLine& line) {
 }
 
 bool EncodeKnown(Assembly& a, const ShapeEntry& e, const int64_t* values) {
-  int16_t opcode = e.Opcodes[0];
-  for (size_t b = 1; opcode < 0 && b < e.Opcodes.size(); ++b) opcode = e.Opcodes[b];
-  uint8_t bytes[4] = {static_cast<uint8_t>(opcode), 0, 0, 0};
+  uint8_t bytes[4] = {e.Opcode, 0, 0, 0};
   uint32_t offset = 1;  // operand bytes follow the opcode
   for (size_t i = 0; i < e.StepCount; ++i) {
     FixKind kind = FixKind::Byte;
@@ -133,17 +131,15 @@ bool EncodeKnown(Assembly& a, const ShapeEntry& e, const int64_t* values) {
     }
     if (at > 2 || !Encode(kind, a.Location + at, values[i], &e, bytes + at)) return false;
   }
-  a.EmitBytes(bytes, e.Length);
+  a.EmitInstruction(bytes, e.Length);
   return true;
 }
 
 void EncodeInstruction(Assembly& a, const ShapeEntry& e, const Expr* values) {
-  // The opcode, the first of the shape until a bit number chooses; then the operands. A value
-  // known here that fits is written with the opcode; the others are placed after, or wait.
+  // The opcode, then the operands. A value known here that fits is written with the opcode; the
+  // others are placed after, or wait.
   const uint32_t start = a.Location;
-  int16_t opcode = e.Opcodes[0];
-  for (size_t b = 1; opcode < 0 && b < e.Opcodes.size(); ++b) opcode = e.Opcodes[b];
-  uint8_t bytes[4] = {static_cast<uint8_t>(opcode), 0, 0, 0};
+  uint8_t bytes[4] = {e.Opcode, 0, 0, 0};
   FixKind kinds[OperandShape::MaxValues];
   uint32_t offsets[OperandShape::MaxValues];
   unsigned later = 0;  // bit i: value i is placed after the bytes are written
@@ -160,7 +156,7 @@ void EncodeInstruction(Assembly& a, const ShapeEntry& e, const Expr* values) {
     const std::optional<int64_t> v = Evaluate(values[i], a.Names);
     if (!v || offsets[i] > 2 || !Encode(kinds[i], start + offsets[i], *v, &e, bytes + offsets[i])) later |= 1u << i;
   }
-  a.EmitBytes(bytes, e.Length);
+  a.EmitInstruction(bytes, e.Length);
   for (size_t i = 0; later != 0; ++i, later >>= 1) {
     if ((later & 1) == 0) continue;
     Fixup f;

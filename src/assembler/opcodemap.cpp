@@ -1,6 +1,8 @@
 // The inverted instruction tables.
 #include "assembler/opcodemap.h"
 
+#include <algorithm>
+
 #include "decode/names.h"
 #include "decode/operandformats.h"
 
@@ -65,6 +67,10 @@ OpcodeMap::OpcodeMap(std::initializer_list<Variant> variants) {
   entries_.reserve(256);
   const bool both = variants.size() > 1;
   for (Variant v : variants) Add(v, !both ? 0 : v == Variant::Melps740MulDiv ? 1 : -1);
+  for (Keyed& k : entries_) {
+    const auto first = std::find_if(k.Entry.Opcodes.begin(), k.Entry.Opcodes.end(), [](int16_t op) { return op >= 0; });
+    k.Entry.Opcode = static_cast<uint8_t>(first != k.Entry.Opcodes.end() ? *first : -1);
+  }
   IndexPacked();
 }
 

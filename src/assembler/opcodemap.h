@@ -16,6 +16,7 @@
 
 struct ShapeEntry {
   std::array<int16_t, 8> Opcodes{-1, -1, -1, -1, -1, -1, -1, -1};  // by bit number when HasBit
+  uint8_t Opcode = 0;  // the first of Opcodes, written until a bit number chooses
   bool HasBit = false;
   uint8_t Length = 1;
   std::array<StepRead, 3> Steps{};  // how each value of the text is encoded, in text order
