@@ -215,6 +215,16 @@ void EmitItems(Assembly& a, const SimpleValue (&items)[N], size_t count) {
 
 // A .8 line of single values and quoted characters after the directive: p at the first.
 const char* Bytes8(Assembly& a, const char* p) {
+  // The one byte 16'HH of nearly every .8 line the disassembler writes, straight on.
+  if ((words::Load32(p) & 0xFFFFFF) == words::Text("16'")) {
+    const int high = chars::DigitValue(p[3]), low = chars::DigitValue(p[4]);
+    const char* next = LineEndAt(p + 5);
+    if (high < 16 && low < 16 && next != nullptr) {
+      ++a.Line;
+      a.Emit(static_cast<uint8_t>(high * 16 + low));
+      return next;
+    }
+  }
   SimpleValue items[16];
   size_t count = 0;
   while (true) {
