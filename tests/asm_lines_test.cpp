@@ -104,8 +104,21 @@ TEST(AssemblerLineTest, DataDirectivesGiveTheirBytes) {
       {".ASCII\t\"a;b, c\"", {0x61, 0x3B, 0x62, 0x2C, 0x20, 0x63}},  // no comment inside a string
       {".8\t\",\",\";\",10", {0x2C, 0x3B, 0x0A}},
       {".8\t2'101,8'17,10'10,10", {5, 15, 10, 10}},
+      {".8\t16'bb", {0xBB}},  // digits in either case
+      {".8\t16'B", {0x0B}},
   };
   for (const Case& c : cases) EXPECT_TRUE(Gives(Header("R6502", "10") + "\t" + c.line + "\r\n", 0x10, c.bytes)) << c.line;
+}
+
+// An instruction writes its own bytes and no other: in front of a byte written before, before a
+// gap, across two words of the written marks and at the top of memory.
+TEST(AssemblerLineTest, AnInstructionWritesOnlyItsOwnBytes) {
+  EXPECT_TRUE(Gives(Header("R6502", "13") + "\tNOP\r\n\t.LOC\t16'10\r\n\tMOVE\tA,16^16'1234\r\n", 0x10,
+                    {0x8D, 0x34, 0x12, 0xEA}));
+  EXPECT_TRUE(Gives(Header("R6502", "14") + "\tNOP\r\n\t.LOC\t16'10\r\n\tMOVE\t#16'12,A\r\n", 0x10,
+                    {0xA9, 0x12, 0x00, 0x00, 0xEA}));
+  EXPECT_TRUE(Gives(Header("R6502", "3E") + "\tMOVE\tA,16^16'1234\r\n\tNOP\r\n", 0x3E, {0x8D, 0x34, 0x12, 0xEA}));
+  EXPECT_TRUE(Gives(Header("R6502", "FFFD") + "\tMOVE\tA,16^16'1234\r\n", 0xFFFD, {0x8D, 0x34, 0x12}));
 }
 
 // A two-pass source: names defined by labels, equates and reservations, used before and after.
@@ -249,6 +262,7 @@ TEST(AssemblerLineTest, CommonShapesReadAsTheGeneralReaderReadsThem) {
       {"R6502", "\tMOVE\t#V_1,A\r\n\t.END\r\n"},
       {"R6502", "A_1:\r\n\tNOP\r\nA_1:\r\nA_1:\tNOP\r\nA.B:\r\nA_2:\r\n\t.END\r\n"},
       {"R6502", "\t.8\t16'BB\r\n\t.8\t16'BB,16'CC,V_2\r\n\t.8\t16'100\r\n\t.8\t16'1,,16'2\r\n\t.8\t\"A\"\r\n"},
+      {"R6502", "\t.8\t16'bB\r\n\t.8\t16'BG\r\n\t.8\t16'BB \r\n\t.8\t16'B\n\t.8\t16'\r\n\t.8\t16'BB\r\r\n"},
       {"R6502", "\t.8\t1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17\r\n\t.8\tV_2\r\nV_2\t=\t16'7\r\n\t.END\r\n"},
       {"R6502", "\t.8\t\"A\",16'1,\"b\"\r\n\t.8\t\",\",\";\"\r\n\t.8\t\"AB\",1\r\n\t.8\t\"\t\"\r\n\t.8\t\"\"\r\n"},
       {"R6502", "V_1:\t.BLK.8\t1\r\nV_2:\t.BLK.16\t2\r\nV_3:\t.BLK.8\t16'10001\r\nV_4:\t.BLK.16\tV_1\r\n"
