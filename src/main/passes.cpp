@@ -36,12 +36,26 @@ char* Put(char* p, std::string_view text) {
   return p + text.size();
 }
 
+// Line fields are mostly a few characters: such a field is copied with one fixed-size move
+// (the line's room holds the bytes moved past its end), a library call for every field cost
+// more than the rest of joining the line.
+constexpr size_t FieldMove = 16;
+char* PutField(char* p, const LineField& field) {
+  static_assert(LineField::Capacity >= FieldMove);
+  if (field.size() <= FieldMove) {
+    std::memcpy(p, field.data(), FieldMove);
+  } else {
+    std::memcpy(p, field.data(), field.size());
+  }
+  return p + field.size();
+}
+
 // Joins the line fields, with the listing columns in front in listing mode, straight into
 // the output buffer; a line keeps at most 255 characters.
 void WriteLine(Context& ctx) {
   // Listing columns, four fields of at most 60 characters, their separators and CR LF.
   constexpr size_t MostBytes = 32 + 4 * 61 + 2;
-  char* const lineStart = ctx.OutFile.Reserve(MostBytes);
+  char* const lineStart = ctx.OutFile.Reserve(MostBytes + FieldMove);
   char* p = lineStart;
   if (ctx.ListingMode) {
     ctx.ListPrefix = HexNumber(ctx.LineAddress, 2);
@@ -55,18 +69,18 @@ void WriteLine(Context& ctx) {
   }
   char* const fieldsStart = p;
   *p++ = '\t';
-  p = Put(p, ctx.Mnemonic);
+  p = PutField(p, ctx.Mnemonic);
   if (!ctx.Condition.empty()) {
     *p++ = ',';
-    p = Put(p, ctx.Condition);
+    p = PutField(p, ctx.Condition);
   }
   if (!ctx.Source.empty()) {
     *p++ = '\t';
-    p = Put(p, ctx.Source);
+    p = PutField(p, ctx.Source);
   }
   if (!ctx.Dest.empty()) {
     *p++ = ',';
-    p = Put(p, ctx.Dest);
+    p = PutField(p, ctx.Dest);
   }
   if (static_cast<size_t>(p - fieldsStart) > LineCapacity) p = fieldsStart + LineCapacity;
   if (static_cast<size_t>(p - lineStart) > LineCapacity) p = lineStart + LineCapacity;
