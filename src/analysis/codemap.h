@@ -37,16 +37,17 @@ class CodeMap {
   void MarkTable(uint32_t address) { state_[Index(address)] |= TableBit; }
   // Neither an instruction nor a table covers the byte.
   bool IsFree(uint32_t address) const { return (state_[Index(address)] & (CoverMask << CoverShift | TableBit)) == 0; }
-  // The bytes from address on, `count` of them (in the map), are all free.
+  // The bytes from address on, `count` of them (1 to 3, in the map), are all free.
   bool AllFree(uint32_t address, uint32_t count) const {
-    for (uint32_t i = 0; i < count; ++i) {
-      if (!IsFree(address + i)) return false;
-    }
-    return true;
+    constexpr uint8_t Busy = CoverMask << CoverShift | TableBit;
+    const uint8_t* s = &state_[Index(address)];
+    const uint8_t all = count == 1 ? s[0] : count == 2 ? s[0] | s[1] : s[0] | s[1] | s[2];
+    return (all & Busy) == 0;
   }
   // A start whose path failed once: later paths through it fail at once.
   bool HasFailed(uint32_t address) const { return (state_[Index(address)] & FailedBit) != 0; }
   void MarkFailed(uint32_t address) { state_[Index(address)] |= FailedBit; }
+  bool IsStartOrFailed(uint32_t address) const { return (state_[Index(address)] & (LengthBits | FailedBit)) != 0; }
 
   // The first instruction start at or after address, or End().
   uint32_t NextStart(uint32_t address) const {
@@ -79,15 +80,19 @@ class CodeMap {
     const size_t first = Index(address);
     const uint8_t opcode = opcodes_[bytes_[first]];
     const uint8_t length = opcode & LengthBits;
-    Change change{address, length, {}};
+    uint8_t* const state = state_.data() + first;
+    const Change change{address, length, {state[0], length > 1 ? state[1] : uint8_t{0}, length > 2 ? state[2] : uint8_t{0}}};
+    uint64_t covers = 0;  // a bit for each byte that this instruction covers first
     for (uint8_t i = 0; i < length; ++i) {
-      uint8_t& s = state_[first + i];
-      change.States[i] = s;
-      if (i == 0) s = static_cast<uint8_t>((s & ~LengthBits) | length);
-      if ((s & (CoverMask << CoverShift)) == 0) {
-        s = static_cast<uint8_t>(s | (i + 1) << CoverShift);
-        Set(covered_, first + i);
+      if ((change.States[i] & (CoverMask << CoverShift)) == 0) {
+        state[i] = static_cast<uint8_t>(change.States[i] | (i + 1) << CoverShift);
+        covers |= uint64_t{1} << i;
       }
+    }
+    state[0] = static_cast<uint8_t>((state[0] & ~LengthBits) | length);
+    if (covers != 0) {
+      covered_[first / 64] |= covers << (first % 64);
+      if (first % 64 + length > 64) covered_[first / 64 + 1] |= covers >> (64 - first % 64);
     }
     log_.push_back(change);
     if ((change.States[0] & LengthBits) == 0) {

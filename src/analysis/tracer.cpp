@@ -46,7 +46,8 @@ bool PullsReturnAddress(const ImageView& image, uint32_t routine) {
 }
 
 Tracer::Tracer(const ImageView& image, CodeMap& map)
-    : image_(image), map_(map), trialPlaced_(image.Bytes.size() / 64 + 1, 0),
+    : image_(image), bytes_(image.Bytes.data()), start_(image.Start), size_(static_cast<uint32_t>(image.Bytes.size())),
+      map_(map), trialPlaced_(image.Bytes.size() / 64 + 1, 0),
       budget_(TrialBudgetPerByte * static_cast<int64_t>(image.Bytes.size()) + 4096) {
   for (size_t opcode = 0; opcode < forms_.size(); ++opcode) {
     const OpcodeForm& form = FormOf(image.Cpu, static_cast<uint8_t>(opcode));
@@ -63,20 +64,23 @@ Instruction Tracer::At(uint32_t address) const {
 
 // Four or more equal bytes of 16'00 or 16'FF are fill, not code.
 bool Tracer::FillAt(uint32_t address) const {
-  const uint8_t b = image_.At(address);
+  const uint8_t b = ByteAt(address);
   if (b != 0x00 && b != 0xFF) return false;
   for (uint32_t i = 1; i < FillRun; ++i) {
-    if (!image_.Holds(address + i) || image_.At(address + i) != b) return false;
+    if (!Holds(address + i) || ByteAt(address + i) != b) return false;
   }
   return true;
 }
 
 std::optional<Step> Tracer::Check(uint32_t address) const {
-  if (!image_.Holds(address)) return std::nullopt;
-  const uint8_t opcode = image_.At(address);
+  const uint32_t index = address - start_;  // beyond the size below the start
+  if (index >= size_) return std::nullopt;
+  const uint8_t opcode = bytes_[index];
   const Step& form = forms_[opcode];
   if (form.Kind == Flow::DataByte || opcode == BreakOpcode) return std::nullopt;
-  if (address + form.Length > image_.End() || FillAt(address)) return std::nullopt;
+  if (index + form.Length > size_) return std::nullopt;
+  // Fill is of 16'00 or 16'FF, and a break is no instruction anyway.
+  if (opcode == 0xFF && FillAt(address)) return std::nullopt;
   // Most new instructions meet no known bytes at all.
   if (map_.AllFree(address, form.Length)) return StepAt(address);
   for (uint32_t i = 0; i < form.Length; ++i) {
@@ -110,7 +114,7 @@ bool Tracer::LooksLikeCode(uint32_t address) const {
     if (EndsFlow(ins->Kind) || !FallsThrough(previous, pc, *ins)) break;
     previous = pc;
     pc += ins->Length;
-    if (!image_.Holds(pc)) return false;
+    if (!Holds(pc)) return false;
   }
   return true;
 }
@@ -121,8 +125,8 @@ bool Tracer::LooksLikeCode(uint32_t address) const {
 bool Tracer::FallsThrough(uint32_t previous, uint32_t at, const Step& step) const {
   const uint32_t next = at + step.Length;
   switch (step.Kind) {
-    case Flow::Branch: return !AlwaysTaken(image_, previous, at) && !(image_.Holds(next) && FillAt(next));
-    case Flow::Call: return !PullsReturnAddress(image_, step.Target) && !(image_.Holds(next) && FillAt(next));
+    case Flow::Branch: return !AlwaysTaken(image_, previous, at) && !(Holds(next) && FillAt(next));
+    case Flow::Call: return !PullsReturnAddress(image_, step.Target) && !(Holds(next) && FillAt(next));
     default: return true;
   }
 }
@@ -130,7 +134,7 @@ bool Tracer::FallsThrough(uint32_t previous, uint32_t at, const Step& step) cons
 bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<uint32_t>& later) {
   uint32_t pc = start;
   while (true) {
-    if (pc != start && image_.Holds(pc) && (map_.IsStart(pc) || map_.HasFailed(pc))) return map_.IsStart(pc);
+    if (pc != start && Holds(pc) && map_.IsStartOrFailed(pc)) return map_.IsStart(pc);
     const std::optional<Step> ins = Check(pc);
     if (!ins) return false;
     map_.Place(pc);
@@ -162,12 +166,6 @@ bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<u
   }
 }
 
-// A start that is code already, has failed or lies outside needs no path: the descent never
-// takes back a path it kept, nor a failure.
-void Tracer::Queue(std::vector<uint32_t>& list, uint32_t start) const {
-  if (image_.Holds(start) && !map_.IsStart(start) && !map_.HasFailed(start)) list.push_back(start);
-}
-
 void Tracer::Descend(const std::vector<uint32_t>& starts) {
   std::vector<uint32_t> work(starts.rbegin(), starts.rend());
   // The fall-throughs of calls, first in first out; a path's own additions go when it fails.
@@ -185,7 +183,7 @@ void Tracer::Descend(const std::vector<uint32_t>& starts) {
         nextLater = 0;
       }
     }
-    if (!image_.Holds(start) || map_.IsStart(start) || map_.HasFailed(start)) continue;
+    if (!Holds(start) || map_.IsStartOrFailed(start)) continue;
     const size_t mark = map_.Mark();
     const size_t workSize = work.size();
     const size_t laterSize = later.size();
@@ -227,13 +225,13 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
     const size_t i = map_.Index(address);
     return (trialPlaced_[i / 64] >> (i % 64) & 1) == 0;
   };
-  if (!image_.Holds(start)) return fail(TrialOutcome::Failed);
+  if (!Holds(start)) return fail(TrialOutcome::Failed);
   // Traces every path of the work list; false when one meets a bad byte.
   const auto traceAll = [&]() {
     while (!work.empty()) {
       const uint32_t path = work.back();
       work.pop_back();
-      if (!image_.Holds(path)) continue;  // a target outside the image
+      if (!Holds(path)) continue;  // a target outside the image
       if (map_.IsStart(path)) {
         reachedKnown = reachedKnown || known(path);
         continue;
@@ -241,11 +239,11 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
       uint32_t pc = path;
       uint32_t previous = NoPrevious;
       while (true) {
-        if (pc != path && image_.Holds(pc) && map_.IsStart(pc)) {
+        if (pc != path && Holds(pc) && map_.IsStart(pc)) {
           reachedKnown = reachedKnown || known(pc);
           break;
         }
-        if (image_.Holds(pc) && map_.HasFailed(pc)) return false;
+        if (Holds(pc) && map_.HasFailed(pc)) return false;
         const std::optional<Step> ins = Check(pc);
         if (!ins) return false;
         if (++placed > TrialCap || --budget_ < 0) {
@@ -259,7 +257,7 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
         const uint32_t next = pc + ins->Length;
         const Flow flow = ins->Kind;
         // A target in fill lies in what this image does not hold (another bank or ROM).
-        const bool outside = HasTarget(flow) && (!image_.Holds(ins->Target) || FillAt(ins->Target));
+        const bool outside = HasTarget(flow) && (!Holds(ins->Target) || FillAt(ins->Target));
         if (HasTarget(flow) && !outside) work.push_back(ins->Target);
         if (EndsFlow(flow) || !FallsThrough(previous, pc, *ins)) break;
         if (flow == Flow::Call && outside) {

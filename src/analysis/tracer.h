@@ -50,22 +50,22 @@ class Tracer {
   Instruction At(uint32_t address) const;
   // Its length and flow, and the target only where the flow has one.
   Step StepAt(uint32_t address) const {
-    Step step = forms_[image_.At(address)];
+    Step step = forms_[ByteAt(address)];
     if (!HasTarget(step.Kind)) return step;
     // The common forms read directly (a branch's displacement in its last byte, a jump or call
     // to the word after the opcode); the rest (the 740's special-page call) decoded.
-    if (step.Kind == Flow::Branch && image_.Holds(address + step.Length - 1)) {
-      const auto displacement = static_cast<int8_t>(image_.At(address + step.Length - 1));
+    if (step.Kind == Flow::Branch && Holds(address + step.Length - 1)) {
+      const auto displacement = static_cast<int8_t>(ByteAt(address + step.Length - 1));
       step.Target = static_cast<uint16_t>(address + step.Length + displacement);
-    } else if (step.Length == 3 && image_.Holds(address + 2)) {
-      step.Target = image_.WordAt(address + 1);
+    } else if (step.Length == 3 && Holds(address + 2)) {
+      step.Target = static_cast<uint16_t>(ByteAt(address + 1) | ByteAt(address + 2) << 8);
     } else {
       step.Target = At(address).Target;
     }
     return step;
   }
   // Its flow alone.
-  Flow KindAt(uint32_t address) const { return forms_[image_.At(address)].Kind; }
+  Flow KindAt(uint32_t address) const { return forms_[ByteAt(address)].Kind; }
   // Whether the first few instructions from address pass the checks, up to a flow end or
   // known code: a quick look before a trial.
   bool LooksLikeCode(uint32_t address) const;
@@ -74,12 +74,22 @@ class Tracer {
   std::optional<Step> Check(uint32_t address) const;
 
  private:
+  // The image as the tracing reads it, from copies kept at hand.
+  bool Holds(uint32_t address) const { return static_cast<uint32_t>(address - start_) < size_; }
+  uint8_t ByteAt(uint32_t address) const { return bytes_[address - start_]; }
   bool WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<uint32_t>& later);
-  void Queue(std::vector<uint32_t>& list, uint32_t start) const;
+  // A start that is code already, has failed or lies outside needs no path: the descent never
+  // takes back a path it kept, nor a failure.
+  void Queue(std::vector<uint32_t>& list, uint32_t start) const {
+    if (Holds(start) && !map_.IsStartOrFailed(start)) list.push_back(start);
+  }
   bool FillAt(uint32_t address) const;
   bool FallsThrough(uint32_t previous, uint32_t at, const Step& step) const;
 
   const ImageView& image_;
+  const uint8_t* bytes_;
+  uint32_t start_;
+  uint32_t size_;
   CodeMap& map_;
   std::array<Step, 256> forms_;  // length and flow of each opcode of the variant
   std::vector<uint32_t> trialWork_;   // the paths a trial has still to trace
