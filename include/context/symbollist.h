@@ -210,6 +210,9 @@ class IndexedSymbolList final : public SortedSymbolList {
  private:
   struct Index;
   Index& TheIndex();
+  [[gnu::noinline]] FoundSymbol InsertValue(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, uint16_t refLine);
+  [[gnu::noinline]] FoundSymbol FindInRunOrInsert(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
+                                                  uint16_t refLine, bool newJumpLine);
   uint32_t* RunLastSlot(uint32_t value);
   void AddRun(SymbolNode* node);
   SymbolNode* NodeBefore(uint32_t value);

@@ -142,38 +142,51 @@ SymbolNode* IndexedSymbolList::FindInRun(SymbolNode* prev, uint32_t value, uint6
   return found;
 }
 
+// The common cases stay small, so that they are inlined where the table asks: a value that the
+// list holds, and in the address list the run's last node matching. The rest is out of line.
 FoundSymbol IndexedSymbolList::FindOrInsert(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
                                             uint16_t refLine) {
-  Index& index = TheIndex();
-  if (!index.Present.Contains(value)) {
-    SymbolNode* node = Make(value, width, kind, marks, refLine);
-    NoteJumpLine(node);
-    LinkAfter(NodeBefore(value), node);
-    AddRun(node);
-    return {node, true};
-  }
+  if (index_ == nullptr || !index_->Present.Contains(value)) return InsertValue(value, width, kind, marks, refLine);
   // Only address runs hold more than one node.
-  SymbolNode* last = NodeOf(*RunLastSlot(value));
-  if (!isAddressList_) return {last, false};
+  if (!isAddressList_) return {NodeOf(*RunLastSlot(value)), false};
   // A jump matches only a jump of its own line, so a line above every jump line so far needs
   // no search (pass 1 reads the lines in ascending order).
   const bool newJumpLine = (kind & KindJump) != 0 && int32_t{refLine} > topJumpLine_;
-  const uint64_t key = NodeKey(value, width, kind, refLine);
-  // Most runs hold one node: their last node answers without the search for the run's start.
-  if (!newJumpLine && KeyOf(last) == key) {
-    last->Marks |= marks;
-    return {last, false};
+  if (!newJumpLine) {
+    // Most runs hold one node: their last node answers without the search for the run's start.
+    SymbolNode* last = NodeOf(*RunLastSlot(value));
+    if (KeyOf(last) == NodeKey(value, width, kind, refLine)) {
+      last->Marks |= marks;
+      return {last, false};
+    }
   }
+  return FindInRunOrInsert(value, width, kind, marks, refLine, newJumpLine);
+}
+
+// A value the list does not hold yet: a run of its own.
+FoundSymbol IndexedSymbolList::InsertValue(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
+                                           uint16_t refLine) {
+  TheIndex();
+  SymbolNode* node = Make(value, width, kind, marks, refLine);
+  NoteJumpLine(node);
+  LinkAfter(NodeBefore(value), node);
+  AddRun(node);
+  return {node, true};
+}
+
+// An address run whose last node does not match: the match further in, or a new node.
+FoundSymbol IndexedSymbolList::FindInRunOrInsert(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
+                                                 uint16_t refLine, bool newJumpLine) {
   SymbolNode* prev = NodeBefore(value);
   if (!newJumpLine) {
-    if (SymbolNode* match = FindInRun(prev, value, key)) {
+    if (SymbolNode* match = FindInRun(prev, value, NodeKey(value, width, kind, refLine))) {
       match->Marks |= marks;
       return {match, false};
     }
   }
   SymbolNode* node = Make(value, width, kind, marks, refLine);
   NoteJumpLine(node);
-  if (index.LongRuns.Contains(value)) AddKeyed(node);
+  if (index_->LongRuns.Contains(value)) AddKeyed(node);
   if (prev == head_) {
     // The run that starts the list: the new node goes right after its first node.
     SymbolNode* first = Next(head_);
@@ -215,7 +228,10 @@ FoundSymbol SymbolTable::FindOrInsert(int symbolClass, uint32_t value, uint8_t w
       return {next, false};
     }
   }
-  const FoundSymbol found = (*this)[symbolClass].FindOrInsert(value, width, kind, marks, refLine);
+  // The indexed list is called as itself, so that its common cases are inlined here.
+  SortedSymbolList& list = (*this)[symbolClass];
+  const FoundSymbol found = indexed_ ? static_cast<IndexedSymbolList&>(list).FindOrInsert(value, width, kind, marks, refLine)
+                                     : list.FindOrInsert(value, width, kind, marks, refLine);
   if (found.Created) {
     found.Node->list_ = static_cast<uint32_t>(symbolClass + 1) & 7;
   } else if (replayEnd_ != 0) {
