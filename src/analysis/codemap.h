@@ -57,6 +57,7 @@ class CodeMap {
   // kind of opcode passes over the others a word at a time.
   uint32_t NextStart(uint32_t address, Site site) const {
     const std::vector<uint64_t>& sites = sites_[static_cast<size_t>(site)];
+    if (sites.empty()) return End();
     return Next(address, [&](size_t word) { return sites[word]; });
   }
   // How many starts are of the site's kind.
@@ -98,7 +99,12 @@ class CodeMap {
     if ((change.States[0] & LengthBits) == 0) {
       ++instructions_;
       Set(starts_, first);
-      if (opcode & SiteBit) Set(sites_[opcode >> SiteShift], first);
+      if (opcode & SiteBit) {
+        // A kind's bits come with its first start: many images lack some kinds.
+        std::vector<uint64_t>& sites = sites_[opcode >> SiteShift];
+        if (sites.empty()) sites.assign(words_, 0);
+        Set(sites, first);
+      }
     }
   }
 

@@ -4,6 +4,7 @@
 // chance: in an image full of code any word hits a start often. Its other words point to free
 // bytes, which are traced as trials.
 #include <cmath>
+#include <limits>
 
 #include "analysis/steps.h"
 
@@ -13,13 +14,34 @@ constexpr uint32_t LeastKnown = 2;
 constexpr double LeastSurprise = 12;  // bits: about one run in 4096 by chance
 
 // How unlikely, in bits, `known` of `words` random words are to hit an instruction start, when
-// `starts` of the 65536 addresses are starts.
-double Surprise(uint32_t words, uint32_t known, size_t starts) {
-  const double perHit = std::log2(65536.0 / static_cast<double>(starts));
-  double ways = 0;  // log2 of the number of ways to choose the hits
-  for (uint32_t i = 0; i < known; ++i) ways += std::log2(static_cast<double>(words - i) / (i + 1));
-  return known * perHit - ways;
-}
+// `starts` of the 65536 addresses are starts. The parts that come again from run to run are
+// kept: the same sums in the same order give the same values.
+class Surprise {
+ public:
+  double operator()(uint32_t words, uint32_t known, size_t starts) {
+    if (starts != starts_) {
+      starts_ = starts;
+      perHit_ = std::log2(65536.0 / static_cast<double>(starts));
+    }
+    if (words >= KeptWords) return known * perHit_ - Ways(words, known);
+    if (ways_.empty()) ways_.assign(KeptWords * KeptWords, std::numeric_limits<double>::quiet_NaN());
+    double& ways = ways_[words * KeptWords + known];
+    if (std::isnan(ways)) ways = Ways(words, known);
+    return known * perHit_ - ways;
+  }
+
+ private:
+  static constexpr uint32_t KeptWords = 24;
+  // log2 of the number of ways to choose the hits.
+  static double Ways(uint32_t words, uint32_t known) {
+    double ways = 0;
+    for (uint32_t i = 0; i < known; ++i) ways += std::log2(static_cast<double>(words - i) / (i + 1));
+    return ways;
+  }
+  size_t starts_ = 0;
+  double perHit_ = 0;
+  std::vector<double> ways_;  // by words and known, not a number until needed
+};
 
 bool Free(const Analyser& a, uint32_t at) {
   return a.Image.Holds(at) && a.Map.IsFree(at);
@@ -42,6 +64,7 @@ void TakeRun(Analyser& a, uint32_t from, uint32_t to, uint32_t bias) {
 bool FindWordTables(Analyser& a) {
   const size_t before = a.Map.Instructions();
   if (before < LeastKnown) return false;  // no run can point at enough known code
+  Surprise surprise;
   for (uint32_t bias : {0u, 1u}) {
     for (uint32_t parity = 0; parity < 2; ++parity) {
       uint32_t runStart = 0;
@@ -49,7 +72,7 @@ bool FindWordTables(Analyser& a) {
       uint32_t known = 0;
       const auto close = [&](uint32_t end) {
         if (words >= ShortestRun && known >= LeastKnown && 2 * known >= words &&
-            Surprise(words, known, a.Map.Instructions()) >= LeastSurprise) {
+            surprise(words, known, a.Map.Instructions()) >= LeastSurprise) {
           TakeRun(a, runStart, end, bias);
         }
         words = known = 0;
