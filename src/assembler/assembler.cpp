@@ -39,10 +39,9 @@ void ResolvePending(Assembly& a) {
 // Whole lines, [p, end): the common shapes in one walk, the others line by line.
 void AssembleLines(Assembly& a, const char* p, const char* end) {
   while (p < end && !a.Ended) {
-    if (const char* next = AssembleCommonLine(a, p)) {
-      p = next;
-      continue;
-    }
+    // (No common line ends the source: .END takes the general path.)
+    p = AssembleCommonLines(a, p, end);
+    if (p == end) break;
     const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     AssembleLine(a, std::string_view(p, static_cast<size_t>(nl - p)));
     p = nl + 1;

@@ -213,18 +213,20 @@ void EmitItems(Assembly& a, const SimpleValue (&items)[N], size_t count) {
   for (size_t i = 0; i < count; i += 8) a.EmitBytes(bytes + i, static_cast<uint32_t>(count - i < 8 ? count - i : 8));
 }
 
+// The one byte 16'HH of nearly every .8 line the disassembler writes, after the directive: the
+// next line, or nullptr when the line holds another value.
+const char* OneByte(Assembly& a, const char* p) {
+  if ((words::Load32(p) & 0xFFFFFF) != words::Text("16'")) return nullptr;
+  const int high = chars::DigitValue(p[3]), low = chars::DigitValue(p[4]);
+  const char* next = LineEndAt(p + 5);
+  if (high >= 16 || low >= 16 || next == nullptr) return nullptr;
+  ++a.Line;
+  a.Emit(static_cast<uint8_t>(high * 16 + low));
+  return next;
+}
+
 // A .8 line of single values and quoted characters after the directive: p at the first.
 const char* Bytes8(Assembly& a, const char* p) {
-  // The one byte 16'HH of nearly every .8 line the disassembler writes, straight on.
-  if ((words::Load32(p) & 0xFFFFFF) == words::Text("16'")) {
-    const int high = chars::DigitValue(p[3]), low = chars::DigitValue(p[4]);
-    const char* next = LineEndAt(p + 5);
-    if (high < 16 && low < 16 && next != nullptr) {
-      ++a.Line;
-      a.Emit(static_cast<uint8_t>(high * 16 + low));
-      return next;
-    }
-  }
   SimpleValue items[16];
   size_t count = 0;
   while (true) {
@@ -324,8 +326,8 @@ const char* LabelLine(Assembly& a, const char* p, const char* end) {
   a.Location += reserved;
   return next;
 }
-}  // namespace
-
+// The line at p, which ends with a line feed, when it has a common shape: the start of the next
+// line, or nullptr (nothing done) when the general path must take it.
 const char* AssembleCommonLine(Assembly& a, const char* p) {
   const char* columns = Is(*p, chars::HexDigit) ? AfterColumns(p) : nullptr;
   if (columns != nullptr) p = columns;
@@ -337,7 +339,10 @@ const char* AssembleCommonLine(Assembly& a, const char* p) {
     return next;
   }
   if (*p == '.') {
-    if (p[1] == '8' && p[2] == '\t') return Bytes8(a, p + 3);
+    if (p[1] == '8' && p[2] == '\t') {
+      const char* next = OneByte(a, p + 3);
+      return next != nullptr ? next : Bytes8(a, p + 3);
+    }
     if (Load64(p) == Load64(".ASCII\t\"")) return Ascii(a, p + 7);
     if ((Load64(p) & 0xFFFFFFFFFFu) == (Load64(".LOC\t\0\0\0"))) return Loc(a, p + 5);
     return nullptr;
@@ -357,4 +362,14 @@ const char* AssembleCommonLine(Assembly& a, const char* p) {
     return Equate(a, p, end);
   }
   return InstructionLine(a, p, word, end);
+}
+}  // namespace
+
+const char* AssembleCommonLines(Assembly& a, const char* p, const char* end) {
+  while (p < end) {
+    const char* next = AssembleCommonLine(a, p);
+    if (next == nullptr) break;
+    p = next;
+  }
+  return p;
 }

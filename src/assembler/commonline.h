@@ -13,6 +13,6 @@
 // read without checking for the end of the buffer at every character.
 constexpr size_t LinePadding = 32;
 
-// Assembles the line at p, which ends with a line feed, when it has a common shape: the start of
-// the next line, or nullptr (nothing done) when the general path must take it.
-const char* AssembleCommonLine(Assembly& a, const char* p);
+// Assembles the lines from p on (whole lines, up to `end`) while they have a common shape: the
+// start of the first line that the general path must take, or `end`.
+const char* AssembleCommonLines(Assembly& a, const char* p, const char* end);
