@@ -57,7 +57,6 @@ class CodeMap {
   // kind of opcode passes over the others a word at a time.
   uint32_t NextStart(uint32_t address, Site site) const {
     const std::vector<uint64_t>& sites = sites_[static_cast<size_t>(site)];
-    if (sites.empty()) return End();
     return Next(address, [&](size_t word) { return sites[word]; });
   }
   // How many starts are of the site's kind.
@@ -100,9 +99,7 @@ class CodeMap {
       ++instructions_;
       Set(starts_, first);
       if (opcode & SiteBit) {
-        // A kind's bits come with its first start: many images lack some kinds.
         std::vector<uint64_t>& sites = sites_[opcode >> SiteShift];
-        if (sites.empty()) sites.assign(words_, 0);
         Set(sites, first);
       }
     }
@@ -150,6 +147,8 @@ class CodeMap {
   static constexpr uint8_t SiteBit = 0x04;
   static constexpr int SiteShift = 4;
 
+  // A kind's bits come with its first start: many images lack some kinds.
+  [[gnu::noinline]] void AddSites(std::vector<uint64_t>& sites) const { sites.assign(words_, 0); }
   static void Set(std::vector<uint64_t>& bits, size_t i) { bits[i / 64] |= uint64_t{1} << (i % 64); }
   static void Clear(std::vector<uint64_t>& bits, size_t i) { bits[i / 64] &= ~(uint64_t{1} << (i % 64)); }
 
