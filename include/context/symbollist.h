@@ -208,6 +208,9 @@ class IndexedSymbolList final : public SortedSymbolList {
   SymbolNode* FirstOf(uint32_t value) override;
 
  private:
+  friend class SymbolTable;
+  // FindOrInsert made part of its caller, the symbol table, in the lists' own file.
+  [[gnu::always_inline]] FoundSymbol Find(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, uint16_t refLine);
   struct Index;
   Index& TheIndex();
   [[gnu::noinline]] FoundSymbol InsertValue(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, uint16_t refLine);

@@ -144,8 +144,8 @@ SymbolNode* IndexedSymbolList::FindInRun(SymbolNode* prev, uint32_t value, uint6
 
 // The common cases stay small, so that they are inlined where the table asks: a value that the
 // list holds, and in the address list the run's last node matching. The rest is out of line.
-FoundSymbol IndexedSymbolList::FindOrInsert(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
-                                            uint16_t refLine) {
+inline FoundSymbol IndexedSymbolList::Find(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
+                                           uint16_t refLine) {
   if (index_ == nullptr || !index_->Present.Contains(value)) return InsertValue(value, width, kind, marks, refLine);
   // Only address runs hold more than one node.
   if (!isAddressList_) return {NodeOf(*RunLastSlot(value)), false};
@@ -161,6 +161,11 @@ FoundSymbol IndexedSymbolList::FindOrInsert(uint32_t value, uint8_t width, uint8
     }
   }
   return FindInRunOrInsert(value, width, kind, marks, refLine, newJumpLine);
+}
+
+FoundSymbol IndexedSymbolList::FindOrInsert(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
+                                            uint16_t refLine) {
+  return Find(value, width, kind, marks, refLine);
 }
 
 // A value the list does not hold yet: a run of its own.
@@ -230,7 +235,7 @@ FoundSymbol SymbolTable::FindOrInsert(int symbolClass, uint32_t value, uint8_t w
   }
   // The indexed list is called as itself, so that its common cases are inlined here.
   SortedSymbolList& list = (*this)[symbolClass];
-  const FoundSymbol found = indexed_ ? static_cast<IndexedSymbolList&>(list).FindOrInsert(value, width, kind, marks, refLine)
+  const FoundSymbol found = indexed_ ? static_cast<IndexedSymbolList&>(list).Find(value, width, kind, marks, refLine)
                                      : list.FindOrInsert(value, width, kind, marks, refLine);
   if (found.Created) {
     found.Node->list_ = static_cast<uint32_t>(symbolClass + 1) & 7;
@@ -253,9 +258,11 @@ void SymbolTable::Create(bool indexed) {
   indexed_ = indexed;
   for (int c = 0; c < SymbolClassCount; ++c) {
     const bool isAddressList = c == ClassAddress;
-    // Random images define an address symbol about every 12 bytes; real programs fewer.
-    // The other lists grow as they need: their room would cost fresh pages in every run.
-    const size_t expected = c == ClassAddress ? imageSize_ / 12 : 0;
+    // Random images define an address symbol about every 12 bytes; real programs fewer. Indexed
+    // operands name offsets about half as often. The other lists grow as they need: their room
+    // would cost fresh pages in every run. (A table takes its room only when it outgrows its
+    // first size, so a list that stays small costs no more for it.)
+    const size_t expected = c == ClassAddress ? imageSize_ / 12 : c == ClassOffset ? imageSize_ / 24 : 0;
     if (indexed) {
       lists_[static_cast<size_t>(c)] = std::make_unique<IndexedSymbolList>(store_, isAddressList, expected);
     } else {
