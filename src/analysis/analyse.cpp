@@ -1,6 +1,5 @@
 // The analysis: the descent from the entry points, then the steps that find more code, until
 // none adds any; every byte not reached is data.
-#include <algorithm>
 
 #include "analysis/analysis.h"
 #include "analysis/steps.h"

@@ -147,8 +147,6 @@ class CodeMap {
   static constexpr uint8_t SiteBit = 0x04;
   static constexpr int SiteShift = 4;
 
-  // A kind's bits come with its first start: many images lack some kinds.
-  [[gnu::noinline]] void AddSites(std::vector<uint64_t>& sites) const { sites.assign(words_, 0); }
   static void Set(std::vector<uint64_t>& bits, size_t i) { bits[i / 64] |= uint64_t{1} << (i % 64); }
   static void Clear(std::vector<uint64_t>& bits, size_t i) { bits[i / 64] &= ~(uint64_t{1} << (i % 64)); }
 

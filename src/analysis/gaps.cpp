@@ -33,9 +33,7 @@ bool JumpsIntoKnownCode(const Analyser& a, uint32_t at) {
 // A load of a register with a constant right before a known instruction start: an entry that
 // sets the register and goes on into a shared body (LDX #0 before a routine that takes X).
 bool LoadsIntoKnownCode(const Analyser& a, uint32_t at) {
-  constexpr uint8_t LoadA = 0xA9, LoadX = 0xA2, LoadY = 0xA0;
-  const uint8_t opcode = a.Image.At(at);
-  return (opcode == LoadA || opcode == LoadX || opcode == LoadY) && a.Image.Holds(at + 2) && a.Map.IsStart(at + 2);
+  return LoadedRegister(a.Image.At(at)) != 0 && a.Image.Holds(at + 2) && a.Map.IsStart(at + 2);
 }
 }  // namespace
 

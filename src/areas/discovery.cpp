@@ -200,7 +200,10 @@ struct EventOrder {
     size_t step = 1;
     if (lastFound_ < n && LineAt(lastFound_) < t) {
       lo = lastFound_ + 1;  // every jump before lo lies below t
-      if (lo == n || !(LineAt(lo) < t)) return lastFound_ = lo;  // the usual step: the next place
+      if (lo == n || !(LineAt(lo) < t)) {  // the usual step: the next place
+        lastFound_ = lo;
+        return lastFound_;
+      }
       while (lo + step <= n && LineAt(lo + step - 1) < t) {
         lo += step;
         step *= 2;
@@ -238,8 +241,11 @@ struct EventOrder {
     size_t i = endFound_;
     const auto below = [&](size_t k) { return Ends[k].RefLine < t; };
     if (i < n && below(i)) ++i;
-    if (!(i == n || !below(i)) || !(i == 0 || below(i - 1))) {
-      i = static_cast<size_t>(std::lower_bound(Ends.begin(), Ends.end(), t, [](const End& e, uint32_t v) { return e.RefLine < v; }) - Ends.begin());
+    // i answers when every end before it lies below t and it does not.
+    const bool answers = (i == n || !below(i)) && (i == 0 || below(i - 1));
+    if (!answers) {
+      const auto first = std::lower_bound(Ends.begin(), Ends.end(), t, [](const End& e, uint32_t v) { return e.RefLine < v; });
+      i = static_cast<size_t>(first - Ends.begin());
     }
     endFound_ = i;
     if (i < n) best = &Ends[i].Best;

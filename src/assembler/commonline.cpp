@@ -248,11 +248,7 @@ const char* Bytes8(Assembly& a, const char* p) {
   const char* next = LineEndAt(p);
   if (next == nullptr) return nullptr;
   ++a.Line;
-  if (count == 1 && items[0].Name == nullptr && items[0].Number <= 0xFF) {
-    a.Emit(static_cast<uint8_t>(items[0].Number));  // the one byte of nearly every .8 line
-  } else {
-    EmitItems(a, items, count);
-  }
+  EmitItems(a, items, count);
   return next;
 }
 

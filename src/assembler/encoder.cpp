@@ -116,6 +116,25 @@ void AssembleInstruction(Assembly& a, const SourceLine& line) {
   EncodeInstruction(a, *e, values.data());
 }
 
+namespace {
+// How an operand is encoded and at which byte of the instruction; offset is the next operand
+// byte after the opcode, and moves past this operand. A bit number goes into the opcode.
+struct OperandPlace {
+  FixKind Kind;
+  uint32_t At;
+};
+OperandPlace PlaceOf(StepRead step, uint32_t& offset) {
+  switch (step) {
+    case StepRead::Byte: break;
+    case StepRead::Word: offset += 2; return {FixKind::Word, offset - 2};
+    case StepRead::Relative: return {FixKind::Relative, offset++};
+    case StepRead::SpecialPage: return {FixKind::SpecialPage, offset++};
+    case StepRead::BitNumber: return {FixKind::Bit, 0};
+  }
+  return {FixKind::Byte, offset++};
+}
+}  // namespace
+
 bool EncodeKnown(Assembly& a, const ShapeEntry& e, const int64_t* values) {
   uint8_t bytes[4] = {e.Opcode, 0, 0, 0};
   if (e.StepCount == 1 && (e.Steps[0] == StepRead::Byte || e.Steps[0] == StepRead::Word)) {
@@ -129,16 +148,8 @@ bool EncodeKnown(Assembly& a, const ShapeEntry& e, const int64_t* values) {
   }
   uint32_t offset = 1;  // operand bytes follow the opcode
   for (size_t i = 0; i < e.StepCount; ++i) {
-    FixKind kind = FixKind::Byte;
-    uint32_t at = offset++;
-    switch (e.Steps[i]) {
-      case StepRead::Byte: break;
-      case StepRead::Word: kind = FixKind::Word; ++offset; break;
-      case StepRead::Relative: kind = FixKind::Relative; break;
-      case StepRead::SpecialPage: kind = FixKind::SpecialPage; break;
-      case StepRead::BitNumber: kind = FixKind::Bit; at = 0; --offset; break;
-    }
-    if (at > 2 || !Encode(kind, a.Location + at, values[i], &e, bytes + at)) return false;
+    const OperandPlace place = PlaceOf(e.Steps[i], offset);
+    if (place.At > 2 || !Encode(place.Kind, a.Location + place.At, values[i], &e, bytes + place.At)) return false;
   }
   a.EmitInstruction(bytes, e.Length);
   return true;
@@ -154,14 +165,9 @@ void EncodeInstruction(Assembly& a, const ShapeEntry& e, const Expr* values) {
   unsigned later = 0;  // bit i: value i is placed after the bytes are written
   uint32_t offset = 1;  // operand bytes follow the opcode
   for (size_t i = 0; i < e.StepCount; ++i) {
-    offsets[i] = offset;
-    switch (e.Steps[i]) {
-      case StepRead::Byte: kinds[i] = FixKind::Byte; ++offset; break;
-      case StepRead::Word: kinds[i] = FixKind::Word; offset += 2; break;
-      case StepRead::Relative: kinds[i] = FixKind::Relative; ++offset; break;
-      case StepRead::SpecialPage: kinds[i] = FixKind::SpecialPage; ++offset; break;
-      case StepRead::BitNumber: kinds[i] = FixKind::Bit; offsets[i] = 0; break;
-    }
+    const OperandPlace place = PlaceOf(e.Steps[i], offset);
+    kinds[i] = place.Kind;
+    offsets[i] = place.At;
     const std::optional<int64_t> v = Evaluate(values[i], a.Names);
     if (!v || offsets[i] > 2 || !Encode(kinds[i], start + offsets[i], *v, &e, bytes + offsets[i])) later |= 1u << i;
   }

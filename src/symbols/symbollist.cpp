@@ -171,7 +171,7 @@ FoundSymbol IndexedSymbolList::FindOrInsert(uint32_t value, uint8_t width, uint8
 // A value the list does not hold yet: a run of its own.
 FoundSymbol IndexedSymbolList::InsertValue(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
                                            uint16_t refLine) {
-  TheIndex();
+  TheIndex();  // made at the first search
   SymbolNode* node = Make(value, width, kind, marks, refLine);
   NoteJumpLine(node);
   LinkAfter(NodeBefore(value), node);
