@@ -48,6 +48,12 @@ class CodeMap {
   bool HasFailed(uint32_t address) const { return (state_[Index(address)] & FailedBit) != 0; }
   void MarkFailed(uint32_t address) { state_[Index(address)] |= FailedBit; }
   bool IsStartOrFailed(uint32_t address) const { return (state_[Index(address)] & (LengthBits | FailedBit)) != 0; }
+  // A start placed by the trial under way (the trial clears the marks of the one before).
+  bool ByTrial(uint32_t address) const { return (state_[Index(address)] & TrialBit) != 0; }
+  void MarkByTrial(uint32_t address, bool on) {
+    uint8_t& s = state_[Index(address)];
+    s = static_cast<uint8_t>(on ? s | TrialBit : s & ~TrialBit);
+  }
 
   // The first instruction start at or after address, or End().
   uint32_t NextStart(uint32_t address) const {
@@ -136,12 +142,14 @@ class CodeMap {
 
  private:
   // One byte per address: the length of the instruction that starts there, how far back the
-  // first covering instruction starts (plus one; 0 when free), a table byte, a failed start.
+  // first covering instruction starts (plus one; 0 when free), a table byte, a failed start, a
+  // start of the current trial.
   static constexpr uint8_t LengthBits = 0x03;
   static constexpr int CoverShift = 2;
   static constexpr uint8_t CoverMask = 0x03;
   static constexpr uint8_t TableBit = 0x10;
   static constexpr uint8_t FailedBit = 0x20;
+  static constexpr uint8_t TrialBit = 0x40;
   static constexpr uint8_t PlacedBits = LengthBits | CoverMask << CoverShift;
   // Per opcode: its length, and whether and which site it is.
   static constexpr uint8_t SiteBit = 0x04;

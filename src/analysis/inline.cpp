@@ -9,7 +9,7 @@ constexpr uint32_t LongestData = 256;
 constexpr int EndsTried = 3;
 
 bool TakesInlineData(const Analyser& a, uint32_t routine) {
-  return a.Image.Holds(routine) && a.Map.IsStart(routine) && PullsReturnAddress(a.Image, routine);
+  return PullsReturnAddress(a.Image, routine) && a.Map.IsStart(routine);
 }
 }  // namespace
 

@@ -7,7 +7,6 @@
 namespace {
 constexpr uint8_t BitAbsolute = 0x2C;
 constexpr uint8_t BitZeroPage = 0x24;
-constexpr uint8_t BreakOpcode = 0x00;
 constexpr int FillRun = 4;
 // One trial never places more than this; all trials together a few times the image.
 constexpr size_t TrialCap = 16384;
@@ -47,7 +46,7 @@ bool PullsReturnAddress(const ImageView& image, uint32_t routine) {
 
 Tracer::Tracer(const ImageView& image, CodeMap& map)
     : image_(image), bytes_(image.Bytes.data()), start_(image.Start), size_(static_cast<uint32_t>(image.Bytes.size())),
-      map_(map), trialPlaced_(image.Bytes.size() / 64 + 1, 0),
+      map_(map),
       budget_(TrialBudgetPerByte * static_cast<int64_t>(image.Bytes.size()) + 4096) {
   for (size_t opcode = 0; opcode < forms_.size(); ++opcode) {
     const OpcodeForm& form = FormOf(image.Cpu, static_cast<uint8_t>(opcode));
@@ -72,35 +71,26 @@ bool Tracer::FillAt(uint32_t address) const {
   return true;
 }
 
-std::optional<Step> Tracer::Check(uint32_t address) const {
-  const uint32_t index = address - start_;  // beyond the size below the start
-  if (index >= size_) return std::nullopt;
-  const uint8_t opcode = bytes_[index];
-  const Step& form = forms_[opcode];
-  if (form.Kind == Flow::DataByte || opcode == BreakOpcode) return std::nullopt;
-  if (index + form.Length > size_) return std::nullopt;
-  // Fill is of 16'00 or 16'FF, and a break is no instruction anyway.
-  if (opcode == 0xFF && FillAt(address)) return std::nullopt;
-  // Most new instructions meet no known bytes at all.
-  if (map_.AllFree(address, form.Length)) return StepAt(address);
-  for (uint32_t i = 0; i < form.Length; ++i) {
-    if (map_.IsTable(address + i)) return std::nullopt;
+// A new instruction that meets known bytes: no table, and no known code out of step.
+bool Tracer::FitsKnownBytes(uint32_t address, uint8_t opcode, uint32_t length) const {
+  for (uint32_t i = 0; i < length; ++i) {
+    if (map_.IsTable(address + i)) return false;
   }
   // A path may enter a BIT instruction after its opcode, or run into one whose operand is
   // known code: the one-byte skip. Any other overlap with known code is out of step.
   const int8_t cover = map_.CoverAt(address);
   if (cover != CodeMap::Free && cover != 0) {
     const bool skip = cover == 1 && IsBit(image_.At(address - 1)) && map_.IsStart(address - 1);
-    if (!skip) return std::nullopt;
+    if (!skip) return false;
   }
   const bool skips = IsBit(opcode) && map_.IsStart(address + 1);
-  for (uint32_t i = 1; i < form.Length && !skips; ++i) {
+  for (uint32_t i = 1; i < length && !skips; ++i) {
     const int8_t c = map_.CoverAt(address + i);
     // Inside a skipping BIT the path keeps to the BIT's operand bytes.
     const bool inSkippedOperand = cover == 1 && c != CodeMap::Free && address + i - static_cast<uint32_t>(c) == address - 1;
-    if (c != CodeMap::Free && !inSkippedOperand) return std::nullopt;
+    if (c != CodeMap::Free && !inSkippedOperand) return false;
   }
-  return StepAt(address);
+  return true;
 }
 
 bool Tracer::LooksLikeCode(uint32_t address) const {
@@ -178,8 +168,10 @@ void Tracer::Descend(const std::vector<uint32_t>& starts) {
       work.pop_back();
     } else {
       start = later[nextLater++];
-      if (nextLater == later.size()) {  // all taken: the list starts again, its pages reused
-        later.clear();
+      // Half of the list taken: the rest moves to its front, so that the list stays as long as
+      // what waits in it (on a run of calls, one each) and its pages are reused.
+      if (2 * nextLater >= later.size()) {
+        later.erase(later.begin(), later.begin() + static_cast<std::ptrdiff_t>(nextLater));
         nextLater = 0;
       }
     }
@@ -201,10 +193,7 @@ void Tracer::Descend(const std::vector<uint32_t>& starts) {
 TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
   if (budget_ <= 0) return TrialOutcome::Failed;
   // What the last trial placed is forgotten here, whichever way it ended.
-  for (uint32_t address : trialStarts_) {
-    const size_t i = map_.Index(address);
-    trialPlaced_[i / 64] &= ~(uint64_t{1} << (i % 64));
-  }
+  for (uint32_t address : trialStarts_) map_.MarkByTrial(address, false);
   trialStarts_.clear();
   const size_t mark = map_.Mark();
   const auto fail = [&](TrialOutcome outcome) {
@@ -221,10 +210,7 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
   bool reachedKnown = false;
   bool exhausted = false;
   // A start that is already code, or a target there, is known code unless this trial put it there.
-  const auto known = [&](uint32_t address) {
-    const size_t i = map_.Index(address);
-    return (trialPlaced_[i / 64] >> (i % 64) & 1) == 0;
-  };
+  const auto known = [&](uint32_t address) { return !map_.ByTrial(address); };
   if (!Holds(start)) return fail(TrialOutcome::Failed);
   // Traces every path of the work list; false when one meets a bad byte.
   const auto traceAll = [&]() {
@@ -251,8 +237,7 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
           return false;
         }
         map_.Place(pc);
-        const size_t i = map_.Index(pc);
-        trialPlaced_[i / 64] |= uint64_t{1} << (i % 64);
+        map_.MarkByTrial(pc, true);
         trialStarts_.push_back(pc);
         const uint32_t next = pc + ins->Length;
         const Flow flow = ins->Kind;

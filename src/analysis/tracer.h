@@ -51,17 +51,7 @@ class Tracer {
   // Its length and flow, and the target only where the flow has one.
   Step StepAt(uint32_t address) const {
     Step step = forms_[ByteAt(address)];
-    if (!HasTarget(step.Kind)) return step;
-    // The common forms read directly (a branch's displacement in its last byte, a jump or call
-    // to the word after the opcode); the rest (the 740's special-page call) decoded.
-    if (step.Kind == Flow::Branch && Holds(address + step.Length - 1)) {
-      const auto displacement = static_cast<int8_t>(ByteAt(address + step.Length - 1));
-      step.Target = static_cast<uint16_t>(address + step.Length + displacement);
-    } else if (step.Length == 3 && Holds(address + 2)) {
-      step.Target = static_cast<uint16_t>(ByteAt(address + 1) | ByteAt(address + 2) << 8);
-    } else {
-      step.Target = At(address).Target;
-    }
+    if (HasTarget(step.Kind)) step.Target = Holds(address + step.Length - 1) ? TargetOf(address, step) : At(address).Target;
     return step;
   }
   // Its flow alone.
@@ -71,7 +61,20 @@ class Tracer {
   bool LooksLikeCode(uint32_t address) const;
   // The checks a new instruction at address must pass, without placing it; a path may run into
   // the middle of a BIT instruction that skips its operand.
-  std::optional<Step> Check(uint32_t address) const;
+  std::optional<Step> Check(uint32_t address) const {
+    const uint32_t index = address - start_;  // beyond the size below the start
+    if (index >= size_) return std::nullopt;
+    const uint8_t opcode = bytes_[index];
+    const Step& form = forms_[opcode];
+    if (form.Kind == Flow::DataByte || opcode == BreakOpcode || index + form.Length > size_) return std::nullopt;
+    // Fill is of 16'00 or 16'FF, and a break is no instruction anyway.
+    if (opcode == 0xFF && FillAt(address)) return std::nullopt;
+    // Most new instructions meet no known bytes at all.
+    if (!map_.AllFree(address, form.Length) && !FitsKnownBytes(address, opcode, form.Length)) return std::nullopt;
+    Step step = form;
+    if (HasTarget(step.Kind)) step.Target = TargetOf(address, step);
+    return step;
+  }
 
  private:
   // The image as the tracing reads it, from copies kept at hand.
@@ -83,7 +86,19 @@ class Tracer {
   void Queue(std::vector<uint32_t>& list, uint32_t start) const {
     if (Holds(start) && !map_.IsStartOrFailed(start)) list.push_back(start);
   }
+  // The target of an instruction that lies whole in the image: the common forms read directly
+  // (a branch's displacement in its last byte, a jump or call to the word after the opcode),
+  // the rest (the 740's special-page call) decoded.
+  uint32_t TargetOf(uint32_t address, const Step& step) const {
+    if (step.Kind == Flow::Branch) {
+      return static_cast<uint16_t>(address + step.Length + static_cast<int8_t>(ByteAt(address + step.Length - 1)));
+    }
+    if (step.Length == 3) return static_cast<uint32_t>(ByteAt(address + 1) | ByteAt(address + 2) << 8);
+    return At(address).Target;
+  }
   bool FillAt(uint32_t address) const;
+  bool FitsKnownBytes(uint32_t address, uint8_t opcode, uint32_t length) const;
+  static constexpr uint8_t BreakOpcode = 0x00;
   bool FallsThrough(uint32_t previous, uint32_t at, const Step& step) const;
 
   const ImageView& image_;
@@ -93,9 +108,7 @@ class Tracer {
   CodeMap& map_;
   std::array<Step, 256> forms_;  // length and flow of each opcode of the variant
   std::vector<uint32_t> trialWork_;   // the paths a trial has still to trace
-  // The starts the current trial placed, as a list and a bit per address (far fewer pages to
-  // touch than a number per address).
+  // The starts the current trial placed, whose marks in the map the next trial clears.
   std::vector<uint32_t> trialStarts_;
-  std::vector<uint64_t> trialPlaced_;
   int64_t budget_;  // instructions that trials may still place
 };
