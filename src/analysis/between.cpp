@@ -25,6 +25,7 @@ std::vector<uint8_t> ReadImage(Context& ctx) {
   std::vector<uint8_t> bytes(ctx.EndAddress - ctx.StartAddress);
   std::FILE* f = std::fopen(ctx.InputPath.c_str(), "rb");
   if (f == nullptr) Fatal(ctx, FatalCode::CannotResetSource);
+  std::setvbuf(f, nullptr, _IONBF, 0);  // one read straight into the bytes: no buffer to touch
   const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
   bytes.resize(got);

@@ -48,6 +48,9 @@ class CodeMap {
   bool HasFailed(uint32_t address) const { return (state_[Index(address)] & FailedBit) != 0; }
   void MarkFailed(uint32_t address) { state_[Index(address)] |= FailedBit; }
   bool IsStartOrFailed(uint32_t address) const { return (state_[Index(address)] & (LengthBits | FailedBit)) != 0; }
+  // A gap whose trial failed: it is not tried again.
+  bool IsFailedGap(uint32_t address) const { return (state_[Index(address)] & FailedGapBit) != 0; }
+  void MarkFailedGap(uint32_t address) { state_[Index(address)] |= FailedGapBit; }
   // A start placed by the trial under way (the trial clears the marks of the one before).
   bool ByTrial(uint32_t address) const { return (state_[Index(address)] & TrialBit) != 0; }
   void MarkByTrial(uint32_t address, bool on) {
@@ -143,13 +146,14 @@ class CodeMap {
  private:
   // One byte per address: the length of the instruction that starts there, how far back the
   // first covering instruction starts (plus one; 0 when free), a table byte, a failed start, a
-  // start of the current trial.
+  // start of the current trial, a failed gap.
   static constexpr uint8_t LengthBits = 0x03;
   static constexpr int CoverShift = 2;
   static constexpr uint8_t CoverMask = 0x03;
   static constexpr uint8_t TableBit = 0x10;
   static constexpr uint8_t FailedBit = 0x20;
   static constexpr uint8_t TrialBit = 0x40;
+  static constexpr uint8_t FailedGapBit = 0x80;
   static constexpr uint8_t PlacedBits = LengthBits | CoverMask << CoverShift;
   // Per opcode: its length, and whether and which site it is.
   static constexpr uint8_t SiteBit = 0x04;

@@ -47,12 +47,12 @@ bool TraceGaps(Analyser& a) {
       if (at >= a.Image.End()) break;
     }
     const uint32_t gap = at + a.Map.LengthAt(at);
-    if (!a.Image.Holds(gap) || !a.Map.IsFree(gap) || a.FailedGaps.contains(gap)) continue;
+    if (!a.Image.Holds(gap) || !a.Map.IsFree(gap) || a.Map.IsFailedGap(gap)) continue;
     if (a.Trace.KindAt(at) == Flow::Call && PullsReturnAddress(a.Image, a.Trace.StepAt(at).Target)) continue;  // data there
     TrialRules rules{GapInstructions, true, a.Strict ? 0 : GapAlone};
     rules.KnownSuffices = JumpsIntoKnownCode(a, gap) || LoadsIntoKnownCode(a, gap);
     const TrialOutcome outcome = a.Trace.Trial(gap, rules);
-    if (outcome == TrialOutcome::Failed) a.FailedGaps.insert(gap);
+    if (outcome == TrialOutcome::Failed) a.Map.MarkFailedGap(gap);
     added = added || outcome == TrialOutcome::Kept;
   }
   return added;

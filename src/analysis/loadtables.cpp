@@ -104,7 +104,7 @@ bool JumpsThrough(const Analyser& a, uint32_t load) {
 std::optional<uint32_t> PreviousInstruction(const Analyser& a, uint32_t at) {
   for (uint32_t back = 1; back <= 3 && at >= a.Image.Start + back; ++back) {
     const uint32_t before = at - back;
-    if (a.Map.LengthAt(before) == back && !EndsFlow(a.Trace.StepAt(before).Kind)) return before;
+    if (a.Map.LengthAt(before) == back && !EndsFlow(a.Trace.KindAt(before))) return before;
   }
   return std::nullopt;
 }
@@ -300,7 +300,9 @@ bool TryReadings(Analyser& a, const Load& p, const Load& q, bool split) {
   const uint32_t first = p.Base;
   const uint32_t second = q.Base;
   const uint64_t key = (uint64_t{first} << 32) | (uint64_t{second} << 8) | (split ? 1 : 0);
-  if (!a.TriedTables.insert(key).second) return false;
+  const auto place = std::lower_bound(a.TriedTables.begin(), a.TriedTables.end(), key);
+  if (place != a.TriedTables.end() && *place == key) return false;
+  a.TriedTables.insert(place, key);
   const Evidence e = EvidenceOf(a, p, q);
   const uint32_t bias = e.Pushed ? 1 : 0;
   std::vector<Reading> readings;

@@ -22,8 +22,7 @@ struct Analyser {
   Tracer& Trace;
   bool Strict = false;                 // the 740 family: few undefined opcodes, so tables prove less
   std::set<uint32_t> ResolvedJumps;     // indirect jumps whose targets were found
-  std::set<uint64_t> TriedTables;       // load tables already tried
-  std::set<uint32_t> FailedGaps;        // gap starts whose trials failed
+  std::vector<uint64_t> TriedTables;    // load tables already tried, in order
   std::vector<uint32_t> Scratch;        // a step's list, its memory kept for the next round
 
   // Whether a table entry leads to code: known code does, a new target must trace cleanly over

@@ -109,16 +109,10 @@ bool Tracer::LooksLikeCode(uint32_t address) const {
   return true;
 }
 
-// Whether a trial goes on after a branch or a call: not after a branch that is always taken,
-// nor into fill (the branch or the call does not come back there), nor behind a call to a
-// routine that takes the data there.
-bool Tracer::FallsThrough(uint32_t previous, uint32_t at, const Step& step) const {
+bool Tracer::BranchOrCallFallsThrough(uint32_t previous, uint32_t at, const Step& step) const {
   const uint32_t next = at + step.Length;
-  switch (step.Kind) {
-    case Flow::Branch: return !AlwaysTaken(image_, previous, at) && !(Holds(next) && FillAt(next));
-    case Flow::Call: return !PullsReturnAddress(image_, step.Target) && !(Holds(next) && FillAt(next));
-    default: return true;
-  }
+  if (step.Kind == Flow::Branch) return !AlwaysTaken(image_, previous, at) && !(Holds(next) && FillAt(next));
+  return !PullsReturnAddress(image_, step.Target) && !(Holds(next) && FillAt(next));
 }
 
 bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<uint32_t>& later) {
@@ -225,11 +219,13 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
       uint32_t pc = path;
       uint32_t previous = NoPrevious;
       while (true) {
-        if (pc != path && Holds(pc) && map_.IsStart(pc)) {
-          reachedKnown = reachedKnown || known(pc);
-          break;
+        if (Holds(pc) && map_.IsStartOrFailed(pc)) {
+          if (pc != path && map_.IsStart(pc)) {
+            reachedKnown = reachedKnown || known(pc);
+            break;
+          }
+          if (map_.HasFailed(pc)) return false;
         }
-        if (Holds(pc) && map_.HasFailed(pc)) return false;
         const std::optional<Step> ins = Check(pc);
         if (!ins) return false;
         if (++placed > TrialCap || --budget_ < 0) {

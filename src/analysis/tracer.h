@@ -99,7 +99,13 @@ class Tracer {
   bool FillAt(uint32_t address) const;
   bool FitsKnownBytes(uint32_t address, uint8_t opcode, uint32_t length) const;
   static constexpr uint8_t BreakOpcode = 0x00;
-  bool FallsThrough(uint32_t previous, uint32_t at, const Step& step) const;
+  // Whether a trial goes on after a branch or a call: not after a branch that is always taken,
+  // nor into fill (the branch or the call does not come back there), nor behind a call to a
+  // routine that takes the data there.
+  bool FallsThrough(uint32_t previous, uint32_t at, const Step& step) const {
+    return (step.Kind != Flow::Branch && step.Kind != Flow::Call) || BranchOrCallFallsThrough(previous, at, step);
+  }
+  bool BranchOrCallFallsThrough(uint32_t previous, uint32_t at, const Step& step) const;
 
   const ImageView& image_;
   const uint8_t* bytes_;
