@@ -69,11 +69,9 @@ AnalysisResult Analyse(const ImageView& image, const std::vector<EntryPoint>& en
   }
 
   result.Starts = LayOut(map);
-  for (uint32_t at : result.Starts) {
-    result.ProgramBytes += map.OpcodeLength(at);
-    if (tracer.KindAt(at) == Flow::JumpIndirect && !analyser.ResolvedJumps.contains(at)) {
-      result.Unresolved.push_back(static_cast<uint16_t>(at));
-    }
+  for (uint32_t at : result.Starts) result.ProgramBytes += map.OpcodeLength(at);
+  for (uint32_t at = map.NextStart(map.Start(), Site::IndirectJump); at < map.End(); at = map.NextStart(at + 1, Site::IndirectJump)) {
+    if (result.Starts.Contains(at) && !analyser.ResolvedJumps.contains(at)) result.Unresolved.push_back(static_cast<uint16_t>(at));
   }
   result.DataBytes = static_cast<uint32_t>(image.Bytes.size()) - result.ProgramBytes;
   for (const EntryPoint& e : entries) {

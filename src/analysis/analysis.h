@@ -17,7 +17,7 @@ struct ImageView {
   std::vector<uint8_t> Bytes;
 
   uint32_t End() const { return Start + static_cast<uint32_t>(Bytes.size()); }
-  bool Holds(uint32_t address) const { return address >= Start && address < End(); }
+  bool Holds(uint32_t address) const { return address - Start < Bytes.size(); }  // below the start wraps round
   uint8_t At(uint32_t address) const { return Bytes[address - Start]; }
   // The little-endian word at address; the caller checks that the image holds both bytes.
   uint16_t WordAt(uint32_t address) const { return static_cast<uint16_t>(At(address) | At(address + 1) << 8); }
@@ -46,7 +46,7 @@ class StartSet {
   class Iterator {
    public:
     Iterator(const StartSet& set, size_t word) : set_(&set), word_(word) { Settle(); }
-    uint32_t operator*() const { return set_->start_ + static_cast<uint32_t>(word_ * 64 + static_cast<size_t>(std::countr_zero(left_))); }
+    uint32_t operator*() const { return base_ + static_cast<uint32_t>(std::countr_zero(left_)); }
     Iterator& operator++() {
       left_ &= left_ - 1;
       if (left_ == 0) {
@@ -63,10 +63,12 @@ class StartSet {
       const std::vector<uint64_t>& bits = set_->bits_;
       while (word_ < bits.size() && bits[word_] == 0) ++word_;
       left_ = word_ < bits.size() ? bits[word_] : 0;
+      base_ = set_->start_ + static_cast<uint32_t>(word_ * 64);
     }
     const StartSet* set_;
     size_t word_;
     uint64_t left_ = 0;
+    uint32_t base_ = 0;  // the address of the word's first bit
   };
   Iterator begin() const { return Iterator(*this, 0); }
   Iterator end() const { return Iterator(*this, bits_.size()); }

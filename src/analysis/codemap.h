@@ -140,7 +140,8 @@ class CodeMap {
     if (mark == 0) log_.clear();
   }
 
-  // The starts, a bit per address from the start address on; the map keeps none after.
+  // The starts, a bit per address from the start address on; the map keeps no starts after (the
+  // maps of the sites stay).
   std::vector<uint64_t> TakeStarts() { return std::move(starts_); }
 
  private:
