@@ -277,6 +277,19 @@ TEST(AssemblerLineTest, CommonShapesReadAsTheGeneralReaderReadsThem) {
       {"R6502", "\t.LOC\t16'FFFF\r\n\t.8\t16'1,16'2\r\n\t.LOC\t16'FFFF\r\n\t.8\t16'3\r\n"},
       {"R65C02", "\tTESTJUMP,BC\t8^16'12:#16'0,R8^16'1008\r\n\tSET\t8^16'12:#16'8\r\n\tJUMP\t{{X}+16^16'300}\r\n"},
       {"R65C02", "\tCLR\t8^16'12:#B_1\r\n\tTESTJUMP,BS\t8^16'12:#B_1,R8^A_1\r\nA_1:\r\nB_1\t=\t16'3\r\n\t.END\r\n"},
+      // A line like one before it is read from that line's layout: values that differ in kind
+      // character by character, length or line end, and another instruction set, are not.
+      {"R6502", "\tMOVE\t#16'12,A\r\n\tMOVE\t#16'ab,A\r\n\tMOVE\t#16'1G,A\r\n\tMOVE\t#16'1 ,A\r\n\tMOVE\t#16'1+,A\r\n"},
+      {"R6502", "\tMOVE\t#16'12,A\n\tMOVE\t#16'13,A\n\tMOVE\t#16'14,A\r\n\tMOVE\t#16'1;,A\n\tMOVE\t#16'1',A\n"},
+      {"R6502", "\tJUMP\t16^16'1\r\n\tJUMP\t16^16'2\r\n\tJUMP\t16^16'123456\r\n\tJUMP\t16^16'12345\r\n\tJUMP\t16^16'1234567\r\n"
+                "\tJUMP\t16^16'0000001\r\n\tJUMP\t16^16'1000000\r\n"},
+      {"R6502", "\tMOVE\tA,16^16'1234\r\n\tMOVE\tA,16^16'FFFF\r\n\tMOVE\tA,16^16'1000A\r\n\tMOVE\tA,16^16'\x80\x80\r\n"},
+      {"R6502", "\tJUMP,NE\tR8^16'1000\r\n\tJUMP,NE\tR8^16'2000\r\n\tJUMP,NE\tR8^16'0FFF\r\n\tJUMP,NE\tR8^16'1081\r\n"},
+      {"R6502", "\tMOVE\t8^V_12,A\r\n\tMOVE\t8^V_34,A\r\n\tMOVE\t8^5_34,A\r\n\tMOVE\t8^v_34,A\r\n\tMOVE\t8^V+34,A\r\n"
+                "\tMOVE\t8^V_3a,A\r\n\tMOVE\t8^V_35,A\r\n\tMOVE\t8^SP^1,A\r\nV_12\t=\t16'1\r\nV_3a\t=\t16'3\r\n\t.END\r\n"},
+      {"R6502", "\tMOVE\tA,8^V_1\r\n\tMOVE\tA,8^V_2\r\n\tMOVE\tA,8^V_3\r\nV_1\t=\t16'1\r\nV_2\t=\t16'100\r\n\t.END\r\n"},
+      {"R65C02", "\tPUSH\tX\r\n\tPUSH\tX\r\n\t.PROCSET R6502\r\n\tPUSH\tX\r\n\t.PROCSET R65C02\r\n\tPUSH\tX\r\n"},
+      {"MELPS740", "\tMUL\t{X}!+8^16'34,A,{S-}A\r\n\tCLOSE_SW\r\n\tCLOSE_SW\r\n"},
       {"MELPS740", "\tCALL\tSP^16'FF34\r\n\tCALL\tSP^16'FE00\r\n\tMUL\t{X}!+8^16'34,A,{S-}A\r\n\tCLOSE_SW\r\n"},
       {"MELPS740", "\tCLOSE_SW\r\n\tDIV\tA,{X}!+8^16'34.16,A,{S-}\r\n\tTESTJUMP,BS\tA:#16'1,R8^16'1007\r\n"},
       {"MELPS740", "\tSET\tA:#16'7\r\n\tMOVE\t#16'55,8^16'12\r\n\tTESTJUMP,BC\t8^16'12:#16'0,R8^16'FFFF\r\n"},

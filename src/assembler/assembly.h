@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assembler/layouts.h"
 #include "assembler/opcodemap.h"
 #include "assembler/pending.h"
 #include "assembler/sourceline.h"
@@ -57,6 +58,7 @@ struct Assembly {
   int Line = 0;  // the line being assembled
   NameTable Names;
   PendingValues Pending;
+  LineLayouts Layouts;  // of the instruction lines assembled so far
   std::vector<AsmMessage> Errors;
 
   void Error(std::string text) { Errors.push_back({Line, std::move(text)}); }
@@ -115,6 +117,16 @@ bool CheckMulDiv(Assembly& a, const ShapeEntry& e, std::string_view mnemonic);
 // Writes the instruction of entry `e` when all its values are known and fit, as nearly always;
 // false, with nothing done, otherwise.
 bool EncodeKnown(Assembly& a, const ShapeEntry& e, const int64_t* values);
+// Writes the instruction of entry `e` whose one value, a byte or a word after the opcode as most
+// instructions take, is known and fits; false, with nothing done, otherwise.
+inline bool EncodeOneOperand(Assembly& a, const ShapeEntry& e, int64_t known) {
+  if (e.StepCount != 1 || (e.Steps[0] != StepRead::Byte && e.Steps[0] != StepRead::Word)) return false;
+  const uint64_t value = static_cast<uint64_t>(known);
+  if (value > (e.Steps[0] == StepRead::Byte ? 0xFFu : 0xFFFFu)) return false;
+  const uint8_t bytes[4] = {e.Opcode, static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), 0};
+  a.EmitInstruction(bytes, e.Length);
+  return true;
+}
 // Writes the instruction of entry `e` whose values are read (e.StepCount of them).
 void EncodeInstruction(Assembly& a, const ShapeEntry& e, const Expr* values);
 // A byte whose value may wait for a name.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "assembler/chars.h"
+#include "assembler/layouts.h"
 #include "assembler/operandshape.h"
 #include "assembler/simplevalue.h"
 #include "assembler/words.h"
@@ -100,7 +101,7 @@ bool JoinsAt(const char* p) { return (*p == '+' || *p == '-') && Is(p[1], chars:
 // values in `values`. p is left at the line end; false for anything ShapeOf reads another way, or
 // that needs the general reader: blanks, lower case, a '.' suffix, sums, a long shape. It goes a
 // term at a time: a mark, a size mark, a register (a lone A X Y S F) or a value.
-bool WalkOperand(const char*& p, int base, uint64_t& shape, SimpleValue* values, size_t& count) {
+bool WalkOperand(const char*& p, int base, uint64_t& shape, SimpleValue* values, ValueSpan* spans, size_t& count) {
   constexpr int Full = 5 * static_cast<int>(MostPackedShape);
   uint64_t packed = 0;
   int shift = 0;
@@ -140,6 +141,7 @@ bool WalkOperand(const char*& p, int base, uint64_t& shape, SimpleValue* values,
     if (end == nullptr || (end == q + 1 && Is(*q, chars::NameStart)) || *end == '^' || JoinsAt(end)) return false;
     packed |= uint64_t{ShapeCode(ValueMark)} << shift;
     shift += 5;
+    spans[count] = {q, end};
     ++count;
     q = end;
   }
@@ -148,30 +150,10 @@ bool WalkOperand(const char*& p, int base, uint64_t& shape, SimpleValue* values,
   return true;
 }
 
-// An instruction line: p at the operation, whose first eight characters (or fewer, to the first
-// blank) `word` holds, and q after them.
-const char* InstructionLine(Assembly& a, const char* p, uint64_t word, const char* q) {
-  PackedKey key;
-  key.Op[0] = word;
-  if (q == p + 8) {
-    q += WordAt(q, &key.Op[1]);
-    if (q == p + 16) return nullptr;
-  }
-  SimpleValue values[OperandShape::MaxValues];
-  size_t count = 0;
-  if (*q == '\t' && !WalkOperand(++q, a.Base, key.Shape, values, count)) return nullptr;
-  const char* next = LineEndAt(q);
-  if (next == nullptr) return nullptr;
-  if (a.Map == nullptr) a.Map = MapOfProcSet(a.ProcSet);
-  const ShapeEntry* e = a.Map->Find(key);
-  // A shape of more values than its instruction reads is left to the general path too.
-  if (e == nullptr || e->StepCount != count) return nullptr;
-  ++a.Line;
-  if (e->MulDiv != 0) {
-    const char* comma = p;
-    while (Is(*comma, chars::NameChar)) ++comma;
-    if (!CheckMulDiv(a, *e, std::string_view(p, static_cast<size_t>(comma - p)))) return next;
-  }
+// Writes the instruction of entry e with its values (e.StepCount of them), as the general path
+// does.
+void AssembleOtherValues(Assembly& a, const ShapeEntry& e, const SimpleValue* values) {
+  const size_t count = e.StepCount;
   // Names are interned only now that the line is known to be an instruction, as the general
   // path does.
   int64_t known[OperandShape::MaxValues];
@@ -183,7 +165,7 @@ const char* InstructionLine(Assembly& a, const char* p, uint64_t word, const cha
     known[i] = ids[i] < 0 ? v.Number : a.Names.Value(ids[i]);
     allKnown = allKnown && (ids[i] < 0 || a.Names.Defined(ids[i]));
   }
-  if (allKnown && EncodeKnown(a, *e, known)) return next;
+  if (allKnown && EncodeKnown(a, e, known)) return;
   Expr exprs[OperandShape::MaxValues];
   for (size_t i = 0; i < count; ++i) {
     exprs[i].Terms = 1;
@@ -194,7 +176,43 @@ const char* InstructionLine(Assembly& a, const char* p, uint64_t word, const cha
       exprs[i].Names[0] = ids[i];
     }
   }
-  EncodeInstruction(a, *e, exprs);
+  EncodeInstruction(a, e, exprs);
+}
+
+// The same, one number in a byte or word after the opcode, as most lines hold, without a call.
+inline void AssembleValues(Assembly& a, const ShapeEntry& e, const SimpleValue* values) {
+  if (e.StepCount == 1 && values[0].Name == nullptr && EncodeOneOperand(a, e, values[0].Number)) return;
+  AssembleOtherValues(a, e, values);
+}
+
+// An instruction line: p at the operation, whose first eight characters (or fewer, to the first
+// blank) `word` holds, and q after them. A line that begins with one TAB (`learn`) leaves its
+// layout for the lines like it.
+const char* InstructionLine(Assembly& a, const char* p, uint64_t word, const char* q, bool learn) {
+  PackedKey key;
+  key.Op[0] = word;
+  if (q == p + 8) {
+    q += WordAt(q, &key.Op[1]);
+    if (q == p + 16) return nullptr;
+  }
+  SimpleValue values[OperandShape::MaxValues];
+  ValueSpan spans[OperandShape::MaxValues];
+  size_t count = 0;
+  if (*q == '\t' && !WalkOperand(++q, a.Base, key.Shape, values, spans, count)) return nullptr;
+  const char* next = LineEndAt(q);
+  if (next == nullptr) return nullptr;
+  if (a.Map == nullptr) a.Map = MapOfProcSet(a.ProcSet);
+  const ShapeEntry* e = a.Map->Find(key);
+  // A shape of more values than its instruction reads is left to the general path too.
+  if (e == nullptr || e->StepCount != count) return nullptr;
+  ++a.Line;
+  if (learn) a.Layouts.Learn(a.Map, p - 1, next, *e, spans);
+  if (e->MulDiv != 0) {
+    const char* comma = p;
+    while (Is(*comma, chars::NameChar)) ++comma;
+    if (!CheckMulDiv(a, *e, std::string_view(p, static_cast<size_t>(comma - p)))) return next;
+  }
+  AssembleValues(a, *e, values);
   return next;
 }
 
@@ -325,6 +343,16 @@ const char* LabelLine(Assembly& a, const char* p, const char* end) {
 // The line at p, which ends with a line feed, when it has a common shape: the start of the next
 // line, or nullptr (nothing done) when the general path must take it.
 const char* AssembleCommonLine(Assembly& a, const char* p) {
+  const char* const line = p;
+  if (p[0] == '\t' && p[1] != '.') {
+    SimpleValue values[OperandShape::MaxValues];
+    const char* next = nullptr;
+    if (const ShapeEntry* e = a.Layouts.Match(a.Map, p, values, &next)) {
+      ++a.Line;
+      AssembleValues(a, *e, values);
+      return next;
+    }
+  }
   const char* columns = Is(*p, chars::HexDigit) ? AfterColumns(p) : nullptr;
   if (columns != nullptr) p = columns;
   while (Is(*p, chars::Blank)) ++p;
@@ -357,7 +385,7 @@ const char* AssembleCommonLine(Assembly& a, const char* p) {
   } else if (end[0] == '\t' && end[1] == '=' && end[2] == '\t') {
     return Equate(a, p, end);
   }
-  return InstructionLine(a, p, word, end);
+  return InstructionLine(a, p, word, end, columns == nullptr && p == line + 1);
 }
 }  // namespace
 

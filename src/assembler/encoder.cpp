@@ -136,16 +136,10 @@ OperandPlace PlaceOf(StepRead step, uint32_t& offset) {
 }  // namespace
 
 bool EncodeKnown(Assembly& a, const ShapeEntry& e, const int64_t* values) {
-  uint8_t bytes[4] = {e.Opcode, 0, 0, 0};
   if (e.StepCount == 1 && (e.Steps[0] == StepRead::Byte || e.Steps[0] == StepRead::Word)) {
-    // A byte or a word after the opcode, as most instructions take.
-    const uint64_t value = static_cast<uint64_t>(values[0]);
-    if (value > (e.Steps[0] == StepRead::Byte ? 0xFFu : 0xFFFFu)) return false;
-    bytes[1] = static_cast<uint8_t>(value);
-    bytes[2] = static_cast<uint8_t>(value >> 8);
-    a.EmitInstruction(bytes, e.Length);
-    return true;
+    return EncodeOneOperand(a, e, values[0]);
   }
+  uint8_t bytes[4] = {e.Opcode, 0, 0, 0};
   uint32_t offset = 1;  // operand bytes follow the opcode
   for (size_t i = 0; i < e.StepCount; ++i) {
     const OperandPlace place = PlaceOf(e.Steps[i], offset);
