@@ -8,6 +8,18 @@
 
 inline constexpr char HexDigits[] = "0123456789ABCDEF";
 
+// Two hexadecimal digits for every byte, so that four digits take two look-ups.
+inline constexpr auto HexPairs = [] {
+  struct Pairs {
+    char Digits[256][2];
+  } pairs{};
+  for (unsigned b = 0; b < 256; ++b) {
+    pairs.Digits[b][0] = HexDigits[b >> 4];
+    pairs.Digits[b][1] = HexDigits[b & 0x0F];
+  }
+  return pairs;
+}();
+
 // Writes the hexadecimal digits of a value, upper case, at out and returns their number; all
 // four characters at out may be written. The width code chooses the form: magnitude 2 for four
 // digits, anything else two (the low byte); negative drops leading zeros but keeps the last
@@ -18,11 +30,13 @@ constexpr size_t WriteHex(char* out, uint16_t value, int widthCode) {
   size_t n = word ? 4 : 2;
   if (widthCode < 0) n = v == 0 ? 1 : (static_cast<size_t>(std::bit_width(v)) + 3) / 4;
   // The digits moved to the top of 16 bits, written without a loop.
-  const unsigned top = v << (4 * (4 - n));
-  out[0] = HexDigits[(top >> 12) & 0x0F];
-  out[1] = HexDigits[(top >> 8) & 0x0F];
-  out[2] = HexDigits[(top >> 4) & 0x0F];
-  out[3] = HexDigits[top & 0x0F];
+  const unsigned top = (v << (4 * (4 - n))) & 0xFFFFu;
+  const char* high = HexPairs.Digits[top >> 8];
+  const char* low = HexPairs.Digits[top & 0xFF];
+  out[0] = high[0];
+  out[1] = high[1];
+  out[2] = low[0];
+  out[3] = low[1];
   return n;
 }
 

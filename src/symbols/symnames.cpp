@@ -1,4 +1,6 @@
 // Symbol names: a two-letter prefix and the value in hexadecimal (A_C000, V_12, B_3).
+#include <cstring>
+
 #include "output/fatal.h"
 #include "output/text.h"
 #include "symbols/symbols.h"
@@ -7,28 +9,28 @@ namespace {
 // The longest name: "16'" or a prefix, and four digits.
 constexpr size_t MostNameChars = 7;
 
+// The characters before a name's digits, padded to four so that they go out in one move: a
+// class letter and '_', V_ for data addresses, and "16'" for the numbers of the one-pass mode.
+struct NamePrefix {
+  char Text[4];
+  size_t Size;
+};
+constexpr NamePrefix ClassPrefixes[SymbolClassCount] = {{"A_", 2}, {"B_", 2}, {"O_", 2}, {"I_", 2}, {"P_", 2}};
+constexpr NamePrefix DataPrefix = {"V_", 2};
+constexpr NamePrefix NumberPrefix = {"16'", 3};
+
 // Writes the name at out (room for MostNameChars) and returns its length; digitsAt is where
 // its digits begin.
 size_t WriteName(Context& ctx, const SymbolNode& node, int symbolClass, char* out, size_t& digitsAt) {
-  static constexpr char Letters[SymbolClassCount] = {'A', 'B', 'O', 'I', 'P'};
   if (symbolClass < 0 || symbolClass >= SymbolClassCount) Fatal(ctx, FatalCode::UnknownSymbolTable);
-  char letter = Letters[symbolClass];
-  bool word = node.Width / 8 == 2;
-  if (symbolClass == ClassAddress && (node.Kind & KindData) != 0) {
-    letter = 'V';
-    word = true;  // data addresses always show all 16 bits
-  }
-  size_t n = 0;
-  if (ctx.OnePassMode) {
-    out[n++] = '1';
-    out[n++] = '6';
-    out[n++] = '\'';
-  } else {
-    out[n++] = letter;
-    out[n++] = '_';
-  }
-  digitsAt = n;
-  return n + WriteHex(out + n, static_cast<uint16_t>(node.Value), word ? -2 : -1);
+  // Data addresses always show all 16 bits.
+  const bool data = symbolClass == ClassAddress && (node.Kind & KindData) != 0;
+  const NamePrefix& prefix =
+      ctx.OnePassMode ? NumberPrefix : data ? DataPrefix : ClassPrefixes[static_cast<size_t>(symbolClass)];
+  std::memcpy(out, prefix.Text, sizeof prefix.Text);
+  const bool word = data || node.Width / 8 == 2;
+  digitsAt = prefix.Size;
+  return prefix.Size + WriteHex(out + prefix.Size, static_cast<uint16_t>(node.Value), word ? -2 : -1);
 }
 }  // namespace
 
