@@ -1,10 +1,9 @@
-// Label lines: a jump target that begins an instruction line gets "NAME:" before it.
+// Label lines: the walk of the address list beside the lines of pass 2.
 #include "output/console.h"
 #include "output/fatal.h"
 #include "symbols/symbols.h"
 
-void EmitLabel(Context& ctx) {
-  if (ctx.OnePassMode) return;
+void EmitLabelLine(Context& ctx) {
   SymbolNode*& cursor = ctx.LabelCursor;
   while (cursor->Value < ctx.Pc && SortedSymbolList::Next(cursor) != nullptr) cursor = SortedSymbolList::Next(cursor);
   while (cursor->Value == ctx.Pc) {

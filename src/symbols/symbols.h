@@ -27,8 +27,14 @@ SymbolNameText SymbolName(Context& ctx, const SymbolNode& node, int symbolClass)
 // The same name appended to a line field, written in place.
 void AppendSymbolName(Context& ctx, const SymbolNode& node, int symbolClass, LineField& field);
 
-// Label lines.
-void EmitLabel(Context& ctx);
+// Label lines: a jump target that begins an instruction line gets "NAME:" before it.
+void EmitLabelLine(Context& ctx);
+inline void EmitLabel(Context& ctx) {
+  // The cursor only moves up through the address list: a node above the line's address says
+  // that no symbol has it, as it does for most lines, without a call.
+  if (ctx.OnePassMode || ctx.LabelCursor->Value > ctx.Pc) return;
+  EmitLabelLine(ctx);
+}
 
 // Symbol list.
 void WriteSymbolList(Context& ctx);
