@@ -243,6 +243,17 @@ class SymbolTable {
   const SortedSymbolList& operator[](int symbolClass) const { return *lists_[static_cast<size_t>(symbolClass)]; }
   // FindOrInsert in the list of the class.
   FoundSymbol FindOrInsert(int symbolClass, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, uint16_t refLine);
+  // The replay's common case, small enough to be inlined where symbols are asked for: the node
+  // expected next when it is the one asked for, with the marks added; otherwise nullptr, and
+  // FindOrInsert answers.
+  SymbolNode* Replayed(int symbolClass, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, uint16_t refLine) {
+    if (replayNext_ >= replayEnd_) return nullptr;
+    SymbolNode* next = store_.At(replayNext_);
+    if (!IsKeyOf(next, symbolClass, value, width, kind, refLine)) return nullptr;
+    next->Marks |= marks;
+    ++replayNext_;
+    return next;
+  }
   // From here on the symbols made so far are asked for again, mostly in the order they were
   // made (pass 2 reads the lines of pass 1 again): indexed lists then try the node that comes
   // next in that order before they search.
@@ -251,7 +262,13 @@ class SymbolTable {
   SymbolNode* Loose() { return store_.Make(); }
 
  private:
-  static bool IsKeyOf(const SymbolNode* node, int symbolClass, uint32_t value, uint8_t width, uint8_t kind, uint16_t refLine);
+  // The node answers the key exactly as the list's search would: keys are unique in a list.
+  static bool IsKeyOf(const SymbolNode* node, int symbolClass, uint32_t value, uint8_t width, uint8_t kind,
+                      uint16_t refLine) {
+    if (node->list_ != static_cast<uint32_t>(symbolClass) + 1 || node->Value != value) return false;
+    if (symbolClass != ClassAddress) return true;
+    return node->Width == width && node->Kind == kind && ((kind & KindJump) == 0 || node->RefLine == refLine);
+  }
 
   NodeStore store_;
   size_t imageSize_ = 0;

@@ -64,7 +64,7 @@ uint16_t ValueOf(const ReadBytes& r, int step, uint16_t address) {
 }
 }  // namespace
 
-void DefineFlowEnd(Context& ctx) { DefineSymbol(ctx, ctx.Pc, 16, KindEnd, 0, ClassAddress); }
+void DefineFlowEnd(Context& ctx) { DefineLineSymbol(ctx, ctx.Pc, 16, KindEnd, ClassAddress); }
 
 void ScanInstruction(Context& ctx) {
   const ReadBytes r = ReadEntry(ctx, VariantOf(ctx));

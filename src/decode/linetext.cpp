@@ -12,7 +12,7 @@ class SymbolNames {
       : ctx_(ctx), entry_(entry), values_(values) {}
   void AppendNext(LineField& field) {
     const OperandStep& step = entry_.Steps[next_];
-    const SymbolNode* node = DefineSymbol(ctx_, values_[next_], step.Width, step.Kind, 0, step.Class);
+    const SymbolNode* node = DefineLineSymbol(ctx_, values_[next_], step.Width, step.Kind, step.Class);
     AppendSymbolName(ctx_, *node, step.Class, field);
     ++next_;
   }

@@ -215,24 +215,9 @@ void SymbolTable::ReserveFor(size_t imageSize) {
   store_.Reserve(imageSize >= NodeStore::MaxCapacity ? NodeStore::MaxCapacity : 6 * imageSize + 16);
 }
 
-// The node answers the key exactly as the list's search would: keys are unique in a list.
-bool SymbolTable::IsKeyOf(const SymbolNode* node, int symbolClass, uint32_t value, uint8_t width, uint8_t kind,
-                          uint16_t refLine) {
-  if (node->list_ != static_cast<uint32_t>(symbolClass) + 1 || node->Value != value) return false;
-  if (symbolClass != ClassAddress) return true;
-  return node->Width == width && node->Kind == kind && ((kind & KindJump) == 0 || node->RefLine == refLine);
-}
-
 FoundSymbol SymbolTable::FindOrInsert(int symbolClass, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
                                       uint16_t refLine) {
-  if (replayNext_ < replayEnd_) {
-    SymbolNode* next = store_.At(replayNext_);
-    if (IsKeyOf(next, symbolClass, value, width, kind, refLine)) {
-      next->Marks |= marks;
-      ++replayNext_;
-      return {next, false};
-    }
-  }
+  if (SymbolNode* next = Replayed(symbolClass, value, width, kind, marks, refLine)) return {next, false};
   // The indexed list is called as itself, so that its common cases are inlined here.
   SortedSymbolList& list = (*this)[symbolClass];
   const FoundSymbol found = indexed_ ? static_cast<IndexedSymbolList&>(list).Find(value, width, kind, marks, refLine)
