@@ -37,19 +37,20 @@ std::vector<uint8_t> ReadImage(Context& ctx) {
 // end of the image, where a line may be cut short, the walk gives up and says nothing.
 class PassOneLines {
  public:
-  PassOneLines(const ImageView& image, const Lengths& lengths) : image_(image), lengths_(lengths), next_(image.Start) {}
+  PassOneLines(const ImageView& image, const Lengths& lengths)
+      : bytes_(image.Bytes.data()), start_(image.Start), end_(image.End()), lengths_(lengths), next_(image.Start) {}
 
   // Whether a line of pass 1 begins at address (addresses asked in ascending order).
   bool Begins(uint32_t address) {
-    while (next_ < address && next_ != GaveUp) {
-      next_ = next_ + 3 <= image_.End() ? next_ + lengths_[image_.At(next_)] : GaveUp;
-    }
-    return next_ == address && address + 3 <= image_.End();
+    while (next_ < address && next_ != GaveUp) next_ = next_ + 3 <= end_ ? next_ + lengths_[bytes_[next_ - start_]] : GaveUp;
+    return next_ == address && address + 3 <= end_;
   }
 
  private:
   static constexpr uint32_t GaveUp = UINT32_MAX;
-  const ImageView& image_;
+  const uint8_t* bytes_;
+  uint32_t start_;
+  uint32_t end_;
   const Lengths& lengths_;
   uint32_t next_;
 };
@@ -88,12 +89,20 @@ void BuildAreas(Context& ctx, const ImageView& image, const Lengths& lengths, co
     }
     last = ctx.Areas->AddAfter(last, start, end, program);
   };
+  // Each run of instructions without a gap is entered whole (the layout leaves no overlaps).
   uint32_t at = ctx.StartAddress;
+  uint32_t run = at;
+  bool inRun = false;
   for (uint32_t start : result.Starts) {
-    if (start > at) add(at, start, false);
+    if (start != at || !inRun) {
+      if (inRun) add(run, at, true);
+      if (start > at) add(at, start, false);
+      run = start;
+      inRun = true;
+    }
     at = start + lengths[image.At(start)];
-    add(start, at, true);
   }
+  if (inRun) add(run, at, true);
   if (at < ctx.EndAddress) add(at, ctx.EndAddress, false);
   ctx.CurArea = ctx.Areas->Head();
 }

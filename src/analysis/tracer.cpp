@@ -39,9 +39,7 @@ bool AlwaysTaken(const ImageView& image, uint32_t previous, uint32_t branch) {
 }  // namespace
 
 bool PullsReturnAddress(const ImageView& image, uint32_t routine) {
-  constexpr uint8_t PullA = 0x68;
-  constexpr uint8_t StackToX = 0xBA;
-  return image.Holds(routine) && (image.At(routine) == PullA || image.At(routine) == StackToX);
+  return image.Holds(routine) && PullsReturnAddress(image.At(routine));
 }
 
 Tracer::Tracer(const ImageView& image, CodeMap& map)
@@ -99,11 +97,11 @@ bool Tracer::LooksLikeCode(uint32_t address) const {
   uint32_t previous = NoPrevious;
   for (int n = 0; n < Instructions; ++n) {
     if (pc != address && map_.IsStart(pc)) break;
-    const std::optional<Step> ins = Check(pc);
-    if (!ins) return false;
-    if (EndsFlow(ins->Kind) || !FallsThrough(previous, pc, *ins)) break;
+    const Step ins = Check(pc);
+    if (!ins.IsInstruction()) return false;
+    if (EndsFlow(ins.Kind) || !FallsThrough(previous, pc, ins)) break;
     previous = pc;
-    pc += ins->Length;
+    pc += ins.Length;
     if (!Holds(pc)) return false;
   }
   return true;
@@ -112,35 +110,35 @@ bool Tracer::LooksLikeCode(uint32_t address) const {
 bool Tracer::BranchOrCallFallsThrough(uint32_t previous, uint32_t at, const Step& step) const {
   const uint32_t next = at + step.Length;
   if (step.Kind == Flow::Branch) return !AlwaysTaken(image_, previous, at) && !(Holds(next) && FillAt(next));
-  return !PullsReturnAddress(image_, step.Target) && !(Holds(next) && FillAt(next));
+  return !Pulls(step.Target) && !(Holds(next) && FillAt(next));
 }
 
 bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<uint32_t>& later) {
   uint32_t pc = start;
   while (true) {
     if (pc != start && Holds(pc) && map_.IsStartOrFailed(pc)) return map_.IsStart(pc);
-    const std::optional<Step> ins = Check(pc);
-    if (!ins) return false;
+    const Step ins = Check(pc);
+    if (!ins.IsInstruction()) return false;
     map_.Place(pc);
-    const uint32_t next = pc + ins->Length;
-    switch (ins->Kind) {
+    const uint32_t next = pc + ins.Length;
+    switch (ins.Kind) {
       case Flow::Continue:
       case Flow::CallIndirect:
         pc = next;
         continue;
       case Flow::Branch:
         Queue(work, next);
-        Queue(work, ins->Target);
+        Queue(work, ins.Target);
         return true;
       case Flow::Jump:
-        Queue(work, ins->Target);
+        Queue(work, ins.Target);
         return true;
       case Flow::Call:
         // A call need not come back (inline data, a routine that never returns): its
         // fall-through waits until the surer paths are traced, and a routine that pulls its
         // return address takes data from behind the call (see inline.cpp).
-        if (!PullsReturnAddress(image_, ins->Target)) Queue(later, next);
-        Queue(work, ins->Target);
+        if (!Pulls(ins.Target)) Queue(later, next);
+        Queue(work, ins.Target);
         return true;
       case Flow::JumpIndirect:
       case Flow::Return:
@@ -226,8 +224,8 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
           }
           if (map_.HasFailed(pc)) return false;
         }
-        const std::optional<Step> ins = Check(pc);
-        if (!ins) return false;
+        const Step ins = Check(pc);
+        if (!ins.IsInstruction()) return false;
         if (++placed > TrialCap || --budget_ < 0) {
           exhausted = true;
           return false;
@@ -235,12 +233,12 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
         map_.Place(pc);
         map_.MarkByTrial(pc, true);
         trialStarts_.push_back(pc);
-        const uint32_t next = pc + ins->Length;
-        const Flow flow = ins->Kind;
+        const uint32_t next = pc + ins.Length;
+        const Flow flow = ins.Kind;
         // A target in fill lies in what this image does not hold (another bank or ROM).
-        const bool outside = HasTarget(flow) && (!Holds(ins->Target) || FillAt(ins->Target));
-        if (HasTarget(flow) && !outside) work.push_back(ins->Target);
-        if (EndsFlow(flow) || !FallsThrough(previous, pc, *ins)) break;
+        const bool outside = HasTarget(flow) && (!Holds(ins.Target) || FillAt(ins.Target));
+        if (HasTarget(flow) && !outside) work.push_back(ins.Target);
+        if (EndsFlow(flow) || !FallsThrough(previous, pc, ins)) break;
         if (flow == Flow::Call && outside) {
           uncertain.push_back(next);
           break;

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -26,11 +25,19 @@ struct Step {
   uint8_t Length = 1;
   Flow Kind = Flow::DataByte;
   uint32_t Target = 0;  // for a branch, jump or call
+
+  bool IsInstruction() const { return Kind != Flow::DataByte; }
 };
 
 // A routine that begins by pulling its return address (PLA, or TSX to read it on the stack):
 // it takes data from behind the call.
 bool PullsReturnAddress(const ImageView& image, uint32_t routine);
+// The same of the routine's first byte.
+constexpr bool PullsReturnAddress(uint8_t first) {
+  constexpr uint8_t PullA = 0x68;
+  constexpr uint8_t StackToX = 0xBA;
+  return first == PullA || first == StackToX;
+}
 
 class Tracer {
  public:
@@ -59,18 +66,19 @@ class Tracer {
   // Whether the first few instructions from address pass the checks, up to a flow end or
   // known code: a quick look before a trial.
   bool LooksLikeCode(uint32_t address) const;
-  // The checks a new instruction at address must pass, without placing it; a path may run into
-  // the middle of a BIT instruction that skips its operand.
-  std::optional<Step> Check(uint32_t address) const {
+  // The checks a new instruction at address must pass, without placing it (a step that is no
+  // instruction when they fail); a path may run into the middle of a BIT instruction that skips
+  // its operand.
+  Step Check(uint32_t address) const {
     const uint32_t index = address - start_;  // beyond the size below the start
-    if (index >= size_) return std::nullopt;
+    if (index >= size_) return Step{};
     const uint8_t opcode = bytes_[index];
     const Step& form = forms_[opcode];
-    if (form.Kind == Flow::DataByte || opcode == BreakOpcode || index + form.Length > size_) return std::nullopt;
+    if (!form.IsInstruction() || opcode == BreakOpcode || index + form.Length > size_) return Step{};
     // Fill is of 16'00 or 16'FF, and a break is no instruction anyway.
-    if (opcode == 0xFF && FillAt(address)) return std::nullopt;
+    if (opcode == 0xFF && FillAt(address)) return Step{};
     // Most new instructions meet no known bytes at all.
-    if (!map_.AllFree(address, form.Length) && !FitsKnownBytes(address, opcode, form.Length)) return std::nullopt;
+    if (!map_.AllFree(address, form.Length) && !FitsKnownBytes(address, opcode, form.Length)) return Step{};
     Step step = form;
     if (HasTarget(step.Kind)) step.Target = TargetOf(address, step);
     return step;
@@ -80,6 +88,7 @@ class Tracer {
   // The image as the tracing reads it, from copies kept at hand.
   bool Holds(uint32_t address) const { return static_cast<uint32_t>(address - start_) < size_; }
   uint8_t ByteAt(uint32_t address) const { return bytes_[address - start_]; }
+  bool Pulls(uint32_t routine) const { return Holds(routine) && PullsReturnAddress(ByteAt(routine)); }
   bool WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<uint32_t>& later);
   // A start that is code already, has failed or lies outside needs no path: the descent never
   // takes back a path it kept, nor a failure.
@@ -90,10 +99,9 @@ class Tracer {
   // (a branch's displacement in its last byte, a jump or call to the word after the opcode),
   // the rest (the 740's special-page call) decoded.
   uint32_t TargetOf(uint32_t address, const Step& step) const {
-    if (step.Kind == Flow::Branch) {
-      return static_cast<uint16_t>(address + step.Length + static_cast<int8_t>(ByteAt(address + step.Length - 1)));
-    }
-    if (step.Length == 3) return static_cast<uint32_t>(ByteAt(address + 1) | ByteAt(address + 2) << 8);
+    const uint8_t* bytes = bytes_ + (address - start_);
+    if (step.Kind == Flow::Branch) return static_cast<uint16_t>(address + step.Length + static_cast<int8_t>(bytes[step.Length - 1]));
+    if (step.Length == 3) return static_cast<uint32_t>(bytes[1] | bytes[2] << 8);
     return At(address).Target;
   }
   bool FillAt(uint32_t address) const;
