@@ -290,6 +290,7 @@ TEST(AssemblerLineTest, CommonShapesReadAsTheGeneralReaderReadsThem) {
       {"R6502", "\tMOVE\tA,8^V_1\r\n\tMOVE\tA,8^V_2\r\n\tMOVE\tA,8^V_3\r\nV_1\t=\t16'1\r\nV_2\t=\t16'100\r\n\t.END\r\n"},
       {"R65C02", "\tPUSH\tX\r\n\tPUSH\tX\r\n\t.PROCSET R6502\r\n\tPUSH\tX\r\n\t.PROCSET R65C02\r\n\tPUSH\tX\r\n"},
       {"MELPS740", "\tMUL\t{X}!+8^16'34,A,{S-}A\r\n\tCLOSE_SW\r\n\tCLOSE_SW\r\n"},
+      {"MELPS740", "\tSET\tA:#B_1\r\n\tCLR\tA:#B_2\r\n\tSET\tA:#B_3\r\nB_1\t=\t16'7\r\nB_2\t=\t16'8\r\n\t.END\r\n"},
       {"MELPS740", "\tCALL\tSP^16'FF34\r\n\tCALL\tSP^16'FE00\r\n\tMUL\t{X}!+8^16'34,A,{S-}A\r\n\tCLOSE_SW\r\n"},
       {"MELPS740", "\tCLOSE_SW\r\n\tDIV\tA,{X}!+8^16'34.16,A,{S-}\r\n\tTESTJUMP,BS\tA:#16'1,R8^16'1007\r\n"},
       {"MELPS740", "\tSET\tA:#16'7\r\n\tMOVE\t#16'55,8^16'12\r\n\tTESTJUMP,BC\t8^16'12:#16'0,R8^16'FFFF\r\n"},

@@ -127,6 +127,10 @@ inline bool EncodeOneOperand(Assembly& a, const ShapeEntry& e, int64_t known) {
   a.EmitInstruction(bytes, e.Length);
   return true;
 }
+// Writes the instruction of entry `e` whose one value is a name not yet defined, its operand
+// left to wait for it, as most lines of a source with names are; false, with nothing done, for
+// another entry or a value that does not wait in one word.
+bool EncodeWaiting(Assembly& a, const ShapeEntry& e, int name);
 // Writes the instruction of entry `e` whose values are read (e.StepCount of them).
 void EncodeInstruction(Assembly& a, const ShapeEntry& e, const Expr* values);
 // A byte whose value may wait for a name.

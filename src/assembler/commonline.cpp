@@ -166,6 +166,7 @@ void AssembleOtherValues(Assembly& a, const ShapeEntry& e, const SimpleValue* va
     allKnown = allKnown && (ids[i] < 0 || a.Names.Defined(ids[i]));
   }
   if (allKnown && EncodeKnown(a, e, known)) return;
+  if (!allKnown && count == 1 && EncodeWaiting(a, e, ids[0])) return;
   Expr exprs[OperandShape::MaxValues];
   for (size_t i = 0; i < count; ++i) {
     exprs[i].Terms = 1;

@@ -28,11 +28,25 @@ class PendingValues {
  public:
   void Reserve(size_t count) { words_.reserve(count); }
   void Add(const Fixup& f);
+  // Adds the value of one name not yet defined, in one word when it fits one; false, with
+  // nothing added, when it does not.
+  bool AddName(FixKind kind, uint32_t address, int line, int name) {
+    if (!Fits(address, AddressBits) || line < 0 || !Fits(static_cast<uint64_t>(line), LineBits) || name < 0 ||
+        !Fits(static_cast<uint64_t>(name), NameBits)) {
+      return false;
+    }
+    words_.push_back(static_cast<uint64_t>(kind) | uint64_t{address} << KindBits |
+                     static_cast<uint64_t>(line) << (KindBits + AddressBits) |
+                     static_cast<uint64_t>(name) << (KindBits + AddressBits + LineBits));
+    return true;
+  }
   size_t size() const { return words_.size(); }
   // Calls use(fixup) for each value, in the order they were added.
   template <typename Use>
   void ForEach(Use&& use) const {
-    Fixup f;
+    Fixup f;  // a lone name, whose number Unpack sets
+    f.Value.Terms = 1;
+    f.Value.NameCount = 1;
     for (const uint64_t word : words_) {
       if ((word & KindMask) == Whole) {
         use(static_cast<const Fixup&>(whole_[word >> KindBits]));
@@ -52,7 +66,9 @@ class PendingValues {
   // or Whole and the index of a fixup kept whole.
   static constexpr int KindBits = 3, AddressBits = 17, LineBits = 24, NameBits = 20;
   static constexpr uint64_t KindMask = (1u << KindBits) - 1, Whole = KindMask;
+  // Sets the kind, address, line and name of f (a lone name) from its word.
   static void Unpack(uint64_t word, Fixup& f);
+  static constexpr bool Fits(uint64_t value, int bits) { return value < (uint64_t{1} << bits); }
 
   std::vector<uint64_t> words_;
   std::vector<Fixup> whole_;
