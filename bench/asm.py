@@ -6,6 +6,10 @@ median wall time of whole runs of both programs (they take turns run by run) and
 machine is), with the assembler's share of the disassembler's figure.
 
   bench/asm.py build/release/quendorax build/release/quendorax-asm [--callgrind] [--repeat N]
+               [--before OLD-ASM]
+
+With --before (and --callgrind), the instructions of another build of the assembler on the same
+texts too, and each build's instructions per line of text, for a before -> after table.
 """
 import argparse
 import os
@@ -71,7 +75,9 @@ def main():
     parser.add_argument("asm")
     parser.add_argument("--repeat", type=int, default=21)
     parser.add_argument("--callgrind", action="store_true", help="also count instructions")
+    parser.add_argument("--before", help="another quendorax-asm to count instructions of (with --callgrind)")
     args = parser.parse_args()
+    before = os.path.abspath(args.before) if args.before else None
     program = os.path.abspath(args.quendorax)
     asm = os.path.abspath(args.asm)
     work = tempfile.mkdtemp(prefix="quendorax-asm-bench-")
@@ -81,6 +87,8 @@ def main():
         header = f"{'image':8} {'mode':16} {'form':8} {'quendorax':>10} {'asm':>7} {'ratio':>6}"
         if args.callgrind:
             header += f" {'Ir quendorax':>13} {'Ir asm':>8} {'ratio':>6}"
+            if before:
+                header += f" {'Ir before':>10} {'ratio':>6} {'lines':>7} {'Ir/line before -> after':>24}"
         print(header)
         for name, make in IMAGES.items():
             for mode, answers in MODES:
@@ -99,6 +107,12 @@ def main():
                         d_ir = instructions(disassemble, folder)
                         a_ir = instructions(assemble, folder)
                         row += f" {d_ir / 1e6:13.2f} {a_ir / 1e6:8.2f} {a_ir / d_ir:6.3f}"
+                        if before:
+                            b_ir = instructions([before] + assemble[1:], folder)
+                            with open(os.path.join(folder, name + ext), "rb") as f:
+                                lines = f.read().count(b"\n")
+                            row += (f" {b_ir / 1e6:10.2f} {b_ir / d_ir:6.3f} {lines:7}"
+                                    f" {b_ir / lines:13.0f} -> {a_ir / lines:5.0f}")
                     if statuses[0] != 0:
                         row += f"  (quendorax: exit {statuses[0]})"
                     if statuses[1] != 0:

@@ -345,6 +345,11 @@ const char* LabelLine(Assembly& a, const char* p, const char* end) {
 // line, or nullptr (nothing done) when the general path must take it.
 const char* AssembleCommonLine(Assembly& a, const char* p) {
   const char* const line = p;
+  if (p[0] == '\t' && p[1] == '.' && p[2] == '8' && p[3] == '\t') {
+    // A .8 line, the commonest line after the instructions, without the search for its start.
+    const char* next = OneByte(a, p + 4);
+    return next != nullptr ? next : Bytes8(a, p + 4);
+  }
   if (p[0] == '\t' && p[1] != '.') {
     SimpleValue values[OperandShape::MaxValues];
     const char* next = nullptr;
