@@ -105,8 +105,9 @@ TEST(IndexedSymbolTable, RandomDefinitionsMatchTheListWalk) {
 
 // Pass 2 asks again for the symbols of pass 1, line by line, but skips lines (data areas),
 // reads lines of its own (areas that begin inside an instruction of pass 1), asks in another
-// order and for symbols pass 1 never made: the replay of the indexed table must answer every
-// request as the search does, with the same warnings and counts.
+// order and for symbols pass 1 never made: the replay of the indexed table, and the direct
+// look-up of values below 256, must answer every request as the search does, with the same
+// warnings and counts. Pass 2 asks as the lines do.
 TEST(IndexedSymbolTable, SecondPassThatStraysFromTheFirstMatchesTheListWalk) {
   struct Request {
     int Class;
@@ -114,9 +115,10 @@ TEST(IndexedSymbolTable, SecondPassThatStraysFromTheFirstMatchesTheListWalk) {
     uint8_t Width, Kind;
     uint16_t Line;
   };
-  for (uint32_t seed = 1; seed <= 30; ++seed) {
+  for (uint32_t seed = 1; seed <= 45; ++seed) {
     std::mt19937 rng(seed);
-    const uint32_t span = seed % 3 == 0 ? 16 : 0x10001;  // few values: long runs of one value
+    // Few values: long runs of one value; then values of the zero page and immediates only.
+    const uint32_t span = seed % 3 == 0 ? 16 : seed > 30 ? 0x100 : 0x10001;
     std::vector<Request> first;
     for (uint16_t line = 0; line < 4000; line = static_cast<uint16_t>(line + 1 + rng() % 3)) {
       for (uint32_t n = rng() % 4; n-- > 0;) {
@@ -151,7 +153,11 @@ TEST(IndexedSymbolTable, SecondPassThatStraysFromTheFirstMatchesTheListWalk) {
       for (TestRun* run : {&fast, &plain}) {
         run->ctx.LineAddress = r.Line;
         run->ctx.PassTwo = passTwo;
-        DefineSymbol(run->ctx, r.Value, r.Width, r.Kind, 0, r.Class);
+        if (passTwo) {
+          DefineLineSymbol(run->ctx, r.Value, r.Width, r.Kind, r.Class);
+        } else {
+          DefineSymbol(run->ctx, r.Value, r.Width, r.Kind, 0, r.Class);
+        }
       }
       ASSERT_EQ(PositionOf(fast.ctx.Symbols[r.Class], fast.ctx.CurSymbol), PositionOf(plain.ctx.Symbols[r.Class], plain.ctx.CurSymbol))
           << "seed " << seed << " pass " << (passTwo ? 2 : 1) << " step " << step;

@@ -78,6 +78,7 @@ IndexedSymbolList::~IndexedSymbolList() = default;
 IndexedSymbolList::Index& IndexedSymbolList::TheIndex() {
   if (!index_) {
     index_ = std::make_unique<Index>();
+    lowLast_ = index_->LowLast.data();
     index_->RunLast.Reserve(expectedValues_);
   }
   return *index_;
@@ -224,13 +225,20 @@ FoundSymbol SymbolTable::FindOrInsert(int symbolClass, uint32_t value, uint8_t w
                                      : list.FindOrInsert(value, width, kind, marks, refLine);
   if (found.Created) {
     found.Node->list_ = static_cast<uint32_t>(symbolClass + 1) & 7;
-  } else if (replayEnd_ != 0) {
-    // A node that this same line made before the replay: the lines are in step again (after
-    // lines of the first reading that were not read again, such as data areas).
-    const size_t place = store_.NumberOf(found.Node) - 1;
-    if (found.Node->RefLine == refLine && place >= replayNext_ && place < replayEnd_) replayNext_ = place + 1;
+  } else if (replayEnd_ != 0 && found.Node->RefLine == refLine) {
+    Resume(found.Node);
   }
   return found;
+}
+
+SymbolNode* SymbolTable::KnownLow(int symbolClass, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
+                                  uint16_t refLine) {
+  if (!indexed_ || value >= 256) return nullptr;
+  SymbolNode* node = static_cast<const IndexedSymbolList&>(*lists_[static_cast<size_t>(symbolClass)]).LowRunLast(value);
+  if (node == nullptr || !IsKeyOf(node, symbolClass, value, width, kind, refLine)) return nullptr;
+  if (node->RefLine == refLine) Resume(node);
+  node->Marks |= marks;
+  return node;
 }
 
 void SymbolTable::Replay() {

@@ -13,18 +13,19 @@ void SetBit(uint8_t& flags, int n);
 bool TestBit(uint8_t flags, int n);
 // Finds or creates the symbol and returns it (also left in CurSymbol).
 SymbolNode* DefineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, int symbolClass);
-// The same, for the lines of the passes: pass 2 mostly asks for pass 1's symbols again in their
-// order, and the next of them answers here without a call.
+// The same, for the lines of the passes. The one-pass mode keeps no lists: its node only
+// carries the name. Pass 2 mostly asks for pass 1's symbols again in their order, and the next
+// of them answers. Both without a call.
+SymbolNode* DefinePassSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, int symbolClass);
 inline SymbolNode* DefineLineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, int symbolClass) {
   SymbolNode* node = nullptr;
   if (ctx.OnePassMode) {
-    // The one-pass mode keeps no lists: the node only carries the name.
     node = ctx.ScratchSymbol;
     *node = SymbolNode{value, width, ctx.LineAddress, kind, 0};
   } else if (ctx.PassTwo && (node = ctx.Symbols.Replayed(symbolClass, value, width, kind, MarkUsed, ctx.LineAddress))) {
     if ((node->Kind & KindJump) != 0) node->Marks |= MarkJumpUsed;
   } else {
-    return DefineSymbol(ctx, value, width, kind, 0, symbolClass);
+    return DefinePassSymbol(ctx, value, width, kind, symbolClass);
   }
   ctx.CurSymbol = node;
   return node;

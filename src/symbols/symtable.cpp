@@ -31,6 +31,19 @@ void SetBit(uint8_t& flags, int n) { flags = static_cast<uint8_t>(flags | (1u <<
 
 bool TestBit(uint8_t flags, int n) { return ((flags >> n) & 1u) != 0; }
 
+// Besides the replay, most symbols of pass 2 are zero page addresses and immediates that
+// earlier lines named: found directly.
+SymbolNode* DefinePassSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, int symbolClass) {
+  if (ctx.PassTwo) {
+    if (SymbolNode* node = ctx.Symbols.KnownLow(symbolClass, value, width, kind, MarkUsed, ctx.LineAddress)) {
+      if ((node->Kind & KindJump) != 0) node->Marks |= MarkJumpUsed;
+      ctx.CurSymbol = node;
+      return node;
+    }
+  }
+  return DefineSymbol(ctx, value, width, kind, 0, symbolClass);
+}
+
 SymbolNode* DefineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, int symbolClass) {
   if (ctx.OnePassMode) {
     SymbolNode* node = ctx.ScratchSymbol;
