@@ -208,9 +208,7 @@ class IndexedSymbolList final : public SortedSymbolList {
   SymbolNode* FirstOf(uint32_t value) override;
   // The last node of the run of a value below 256 (zero page, immediates), found directly, or
   // nullptr when the list holds no such value.
-  SymbolNode* LowRunLast(uint32_t value) const {
-    return lowLast_ == nullptr || lowLast_[value] == 0 ? nullptr : NodeOf(lowLast_[value]);
-  }
+  SymbolNode* LowRunLast(uint32_t value) const;
 
  private:
   friend class SymbolTable;
@@ -233,7 +231,6 @@ class IndexedSymbolList final : public SortedSymbolList {
   }
 
   size_t expectedValues_;
-  const uint32_t* lowLast_ = nullptr;  // the index's table of the values below 256, once made
   int32_t topJumpLine_ = -1;  // the highest line of a jump in the list, -1 for none
   std::unique_ptr<Index> index_;
 };
@@ -260,10 +257,10 @@ class SymbolTable {
     ++replayNext_;
     return next;
   }
-  // Another common case of pass 2, as small: a symbol below 256 that the line does not make
-  // (a zero page address or an immediate that earlier lines named), found directly in its
-  // list; nullptr when it is not that simple, and FindOrInsert answers.
-  SymbolNode* KnownLow(int symbolClass, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, uint16_t refLine);
+  // Another common case of pass 2: a symbol below 256 that the line does not make (a zero page
+  // address or an immediate that earlier lines named), found directly in its list; nullptr when
+  // it is not that simple, and FindOrInsert answers.
+  SymbolNode* KnownLow(int symbolClass, uint32_t value, uint8_t width, uint8_t kind, uint16_t refLine);
   // From here on the symbols made so far are asked for again, mostly in the order they were
   // made (pass 2 reads the lines of pass 1 again): indexed lists then try the node that comes
   // next in that order before they search.
@@ -272,9 +269,10 @@ class SymbolTable {
   SymbolNode* Loose() { return store_.Make(); }
 
  private:
-  // A node that this same line made before the replay: the lines are in step again (after
-  // lines of the first reading that were not read again, such as data areas).
-  void Resume(const SymbolNode* node) {
+  // A node found by its search: when this same line made it before the replay, the lines are in
+  // step again (after lines of the first reading that were not read again, such as data areas).
+  void Resume(const SymbolNode* node, uint16_t refLine) {
+    if (node->RefLine != refLine) return;
     const size_t place = store_.NumberOf(node) - 1;
     if (place >= replayNext_ && place < replayEnd_) replayNext_ = place + 1;
   }

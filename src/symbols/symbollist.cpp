@@ -78,7 +78,6 @@ IndexedSymbolList::~IndexedSymbolList() = default;
 IndexedSymbolList::Index& IndexedSymbolList::TheIndex() {
   if (!index_) {
     index_ = std::make_unique<Index>();
-    lowLast_ = index_->LowLast.data();
     index_->RunLast.Reserve(expectedValues_);
   }
   return *index_;
@@ -225,19 +224,22 @@ FoundSymbol SymbolTable::FindOrInsert(int symbolClass, uint32_t value, uint8_t w
                                      : list.FindOrInsert(value, width, kind, marks, refLine);
   if (found.Created) {
     found.Node->list_ = static_cast<uint32_t>(symbolClass + 1) & 7;
-  } else if (replayEnd_ != 0 && found.Node->RefLine == refLine) {
-    Resume(found.Node);
+  } else {
+    Resume(found.Node, refLine);
   }
   return found;
 }
 
-SymbolNode* SymbolTable::KnownLow(int symbolClass, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
-                                  uint16_t refLine) {
-  if (!indexed_ || value >= 256) return nullptr;
+SymbolNode* IndexedSymbolList::LowRunLast(uint32_t value) const {
+  if (index_ == nullptr || value >= index_->LowLast.size()) return nullptr;
+  return NodeOf(index_->LowLast[value]);
+}
+
+SymbolNode* SymbolTable::KnownLow(int symbolClass, uint32_t value, uint8_t width, uint8_t kind, uint16_t refLine) {
+  if (!indexed_) return nullptr;
   SymbolNode* node = static_cast<const IndexedSymbolList&>(*lists_[static_cast<size_t>(symbolClass)]).LowRunLast(value);
   if (node == nullptr || !IsKeyOf(node, symbolClass, value, width, kind, refLine)) return nullptr;
-  if (node->RefLine == refLine) Resume(node);
-  node->Marks |= marks;
+  Resume(node, refLine);
   return node;
 }
 

@@ -13,6 +13,10 @@ void SetBit(uint8_t& flags, int n);
 bool TestBit(uint8_t flags, int n);
 // Finds or creates the symbol and returns it (also left in CurSymbol).
 SymbolNode* DefineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, int symbolClass);
+// The marks pass 2 gives a symbol it names: used, and a jump target also used as one.
+inline void MarkUsedInPassTwo(SymbolNode& node) {
+  node.Marks |= (node.Kind & KindJump) != 0 ? MarkUsed | MarkJumpUsed : MarkUsed;
+}
 // The same, for the lines of the passes. The one-pass mode keeps no lists: its node only
 // carries the name. Pass 2 mostly asks for pass 1's symbols again in their order, and the next
 // of them answers. Both without a call.
@@ -22,8 +26,8 @@ inline SymbolNode* DefineLineSymbol(Context& ctx, uint32_t value, uint8_t width,
   if (ctx.OnePassMode) {
     node = ctx.ScratchSymbol;
     *node = SymbolNode{value, width, ctx.LineAddress, kind, 0};
-  } else if (ctx.PassTwo && (node = ctx.Symbols.Replayed(symbolClass, value, width, kind, MarkUsed, ctx.LineAddress))) {
-    if ((node->Kind & KindJump) != 0) node->Marks |= MarkJumpUsed;
+  } else if (ctx.PassTwo && (node = ctx.Symbols.Replayed(symbolClass, value, width, kind, 0, ctx.LineAddress))) {
+    MarkUsedInPassTwo(*node);
   } else {
     return DefinePassSymbol(ctx, value, width, kind, symbolClass);
   }

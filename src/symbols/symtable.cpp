@@ -35,8 +35,8 @@ bool TestBit(uint8_t flags, int n) { return ((flags >> n) & 1u) != 0; }
 // earlier lines named: found directly.
 SymbolNode* DefinePassSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, int symbolClass) {
   if (ctx.PassTwo) {
-    if (SymbolNode* node = ctx.Symbols.KnownLow(symbolClass, value, width, kind, MarkUsed, ctx.LineAddress)) {
-      if ((node->Kind & KindJump) != 0) node->Marks |= MarkJumpUsed;
+    if (SymbolNode* node = ctx.Symbols.KnownLow(symbolClass, value, width, kind, ctx.LineAddress)) {
+      MarkUsedInPassTwo(*node);
       ctx.CurSymbol = node;
       return node;
     }
@@ -63,10 +63,7 @@ SymbolNode* DefineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t ki
     ++ctx.SymbolCount;
     if (ctx.PassTwo) WarnNewSymbol(ctx, value);
   }
-  if (ctx.PassTwo) {
-    if (TestBit(ctx.CurSymbol->Kind, 1)) SetBit(ctx.CurSymbol->Marks, 1);
-    SetBit(ctx.CurSymbol->Marks, 3);
-  }
+  if (ctx.PassTwo) MarkUsedInPassTwo(*ctx.CurSymbol);
   return ctx.CurSymbol;
 }
 
