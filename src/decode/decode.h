@@ -34,5 +34,8 @@ Variant VariantOf(const RunOptions& options);
 void DefineFlowEnd(Context& ctx);
 // Pass 1: one instruction's symbols and flow end, no text.
 void ScanInstruction(Context& ctx);
+// Pass 1 over up to `most` lines that stand whole in the input buffer, below the top of memory;
+// how many it read (0 when the next line is not such a line).
+int ScanBufferedLines(Context& ctx, int most);
 // One instruction's symbols, flow end and line fields.
 void DecodeInstruction(Context& ctx);

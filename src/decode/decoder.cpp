@@ -76,6 +76,36 @@ void ScanInstruction(Context& ctx) {
   if (EndsFlow(e.Form.FlowKind)) DefineFlowEnd(ctx);
 }
 
+// Pass 1 needs of a line only its symbols: while three bytes stand buffered below the top of
+// memory, the lines are read here in one loop, without the line's byte columns or a call per line.
+int ScanBufferedLines(Context& ctx, int most) {
+  InputFile& in = ctx.InFile;
+  const OpcodeEntry* const table = &EntryOf(VariantOf(ctx), 0);
+  // Kept here, not read back from the context after every symbol.
+  const uint8_t* p = in.Buffer.data() + in.Pos;
+  const uint8_t* const end = in.Buffer.data() + in.Len;
+  uint32_t pc = ctx.Pc;
+  int lines = 0;
+  while (lines < most && end - p >= 3 && pc + 3 <= AddressLimit) {
+    const std::array<uint8_t, 3> bytes{p[0], p[1], p[2]};
+    const OpcodeEntry& e = table[bytes[0]];
+    const int length = e.Form.Length;
+    const auto address = static_cast<uint16_t>(pc);
+    p += length;
+    pc += static_cast<uint32_t>(length);
+    ctx.LineAddress = address;
+    ctx.Pc = pc;
+    for (int i = 0; i < e.StepCount; ++i) {
+      const OperandStep& step = e.Steps[static_cast<size_t>(i)];
+      DefineSymbol(ctx, OperandValue(e, step, address, bytes, length), step.Width, step.Kind, 0, step.Class);
+    }
+    if (EndsFlow(e.Form.FlowKind)) DefineFlowEnd(ctx);
+    ++lines;
+  }
+  in.Pos = static_cast<size_t>(p - in.Buffer.data());
+  return lines;
+}
+
 void DecodeInstruction(Context& ctx) {
   const Variant variant = VariantOf(ctx);
   const ReadBytes r = ReadEntry(ctx, variant);

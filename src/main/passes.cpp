@@ -119,24 +119,30 @@ void ShowProgress(Context& ctx) {
   }
 }
 
-// A star for every hundred lines of a pass.
-void CountLine(Context& ctx) {
-  ++ctx.LineCount;
-  if (--ctx.ProgressCountdown == 0) {
+// A star for every hundred lines of a pass; `lines` never passes the next star.
+void CountLines(Context& ctx, int lines) {
+  ctx.LineCount += lines;
+  ctx.ProgressCountdown -= lines;
+  if (ctx.ProgressCountdown == 0) {
     ConsoleWrite(ctx, "*");
     ShowProgress(ctx);
     ctx.ProgressCountdown = StarInterval;
   }
 }
 
-// Pass 1 reads the lines for their symbols only: no line fields, no text.
+// Pass 1 reads the lines for their symbols only: no line fields, no text. The buffered lines
+// go up to the next star at a time; a line at the end of the buffer or of memory alone.
 void ScanLines(Context& ctx) {
   while (!InputAtEnd(ctx)) {
     if (ctx.OutFile.StopRequested()) throw StopRun{};
-    ctx.LineAddress = static_cast<uint16_t>(ctx.Pc);
-    ctx.LineByteCount = 0;
-    ScanInstruction(ctx);
-    CountLine(ctx);
+    int lines = ScanBufferedLines(ctx, ctx.ProgressCountdown);
+    if (lines == 0) {
+      ctx.LineAddress = static_cast<uint16_t>(ctx.Pc);
+      ctx.LineByteCount = 0;
+      ScanInstruction(ctx);
+      lines = 1;
+    }
+    CountLines(ctx, lines);
   }
 }
 
@@ -151,7 +157,7 @@ void RunLines(Context& ctx) {
     ctx.LineByteCount = 0;
     MakeLine(ctx);
     WriteLine(ctx);
-    CountLine(ctx);
+    CountLines(ctx, 1);
   }
 }
 
