@@ -54,6 +54,10 @@ def link_asm(recipe, folder):
 def entries_of(recipe, image):
     if recipe["entry_segment"]:
         return [image.segments[recipe["entry_segment"]][0]]
+    if recipe["entry_word"]:
+        segment, offset = recipe["entry_word"]
+        at = image.segments[segment][0] + offset - image.base
+        return [image.data[at] | image.data[at + 1] << 8]
     return [image.symbols[label] for label in recipe["entries"]]
 
 
@@ -65,7 +69,7 @@ def build_image(recipe, work):
     image = dbginfo.derive_image(os.path.join(folder, "image.dbg"),
                                  os.path.join(folder, "image.out"),
                                  recipe["skip_segments"], folder, recipe["kind"] == "asm",
-                                 os.path.join(folder, "image.map"))
+                                 os.path.join(folder, "image.map"), recipe["variant"])
     with open(os.path.join(work, recipe["name"] + ".BIN"), "wb") as out:
         out.write(image.data)
     meta = dict(recipe)

@@ -121,7 +121,7 @@ def library_modules(map_path):
     return modules
 
 
-def library_lines(map_path, folder):
+def library_lines(map_path, folder, variant="0"):
     """(segment, offset, size, class) for each source line of the library modules linked in,
     read from their object files (taken out of the libraries into folder/lib)."""
     found = []
@@ -133,7 +133,8 @@ def library_lines(map_path, folder):
                            capture_output=True)
         fragments = objfile.read_segments(os.path.join(where, module))
         for segment, (offset, size) in placed.items():
-            lines = objfile.line_classes(fragments.get(segment, []), segment_class(segment))
+            lines = objfile.line_classes(fragments.get(segment, []), segment_class(segment),
+                                         objfile.opcode_lengths(variant))
             if sum(fragment[1] for fragment in fragments.get(segment, [])) != size:
                 raise ValueError(f"{library}({module}): {segment} does not match the map")
             found += [(segment, offset + start, length, cls) for start, length, cls in lines]
@@ -145,7 +146,7 @@ def segment_class(name):
 
 
 def derive_image(dbg_path, output_path, skip_segments=(), source_folder=None,
-                 to_end_of_file=False, map_path=None):
+                 to_end_of_file=False, map_path=None, variant="0"):
     """Cuts the memory image out of ld65's output and maps every byte as code or data.
 
     The image is the part of the output file whose segments all load at the file offset plus
@@ -222,7 +223,7 @@ def derive_image(dbg_path, output_path, skip_segments=(), source_folder=None,
     if map_path:
         by_seg_name = {name: placed[seg_id] for seg_id, (name, _, _, _) in segments.items()
                        if seg_id in placed}
-        for segment, offset, size, cls in library_lines(map_path, folder):
+        for segment, offset, size, cls in library_lines(map_path, folder, variant):
             if segment in by_seg_name:
                 start = by_seg_name[segment] + offset
                 classes[start:start + size] = cls.encode() * size

@@ -32,6 +32,26 @@ for _length, _codes in (
     for _code in _codes.split():
         _LENGTHS[int(_code, 16)] = _length
 
+# The targets of a CMOS processor (cx16, apple2enh: 65C02; supervision: 65SC02) have their
+# libraries assembled for it: its new opcodes, and the 65C02's bit instructions (RMB, SMB: two
+# bytes; BBR, BBS: three).
+_CMOS_LENGTHS = dict(_LENGTHS)
+for _length, _codes in (
+        (1, "1A 3A 5A 7A DA FA"),
+        (2, "04 12 14 32 34 52 64 72 74 80 89 92 B2 D2 F2"),
+        (3, "0C 1C 3C 7C 9C 9E")):
+    for _code in _codes.split():
+        _CMOS_LENGTHS[int(_code, 16)] = _length
+_BIT_LENGTHS = dict(_CMOS_LENGTHS)
+for _row in range(16):
+    _BIT_LENGTHS[_row << 4 | 0x07] = 2
+    _BIT_LENGTHS[_row << 4 | 0x0F] = 3
+
+
+def opcode_lengths(variant):
+    """The opcode lengths for a variant answer: 0 (6502), C (65C02), S (65SC02)."""
+    return {"C": _BIT_LENGTHS, "S": _CMOS_LENGTHS}.get(variant, _LENGTHS)
+
 LITERAL, EXPRESSION, FILL = "L", "E", "F"
 
 
@@ -114,7 +134,7 @@ def read_segments(path):
     return segments
 
 
-def _instruction(fragments, at):
+def _instruction(fragments, at, lengths):
     """(fragments taken, strong) for one instruction at fragments[at], or (0, False). Strong
     is a shape that no data line has: a three-byte instruction written as its opcode byte and
     a two-byte operand, an opcode byte and an expression, or three bytes in one literal that
@@ -122,7 +142,7 @@ def _instruction(fragments, at):
     kind, size, content, _ = fragments[at]
     if kind != LITERAL or not content or content[0] == 0x00:
         return 0, False
-    length = _LENGTHS.get(content[0])
+    length = lengths.get(content[0])
     if length is None:
         return 0, False
     if size == length:
@@ -134,13 +154,13 @@ def _instruction(fragments, at):
     return 0, False
 
 
-def _read_line(fragments, repeated):
+def _read_line(fragments, repeated, lengths):
     """(instruction-shaped, strong) for a line's fragments: one instruction, or for a line
     that a macro or a repeat expanded (more than one line information) several one after
     the other."""
     at, strong = 0, False
     while at < len(fragments):
-        taken, sure = _instruction(fragments, at)
+        taken, sure = _instruction(fragments, at, lengths)
         if not taken:
             return False, False
         at += taken
@@ -166,7 +186,7 @@ def _lines(fragments):
         start = end
 
 
-def line_classes(fragments, segment_class):
+def line_classes(fragments, segment_class, lengths=_LENGTHS):
     """(offset, size, "C" or "D") for each source line of a module's part of a segment, in
     order.
 
@@ -174,7 +194,7 @@ def line_classes(fragments, segment_class):
     of them has a shape that only an instruction has; otherwise (single bytes, pairs of
     bytes, short strings) they keep the segment's class: a table of one byte a line in a
     data segment stays data, and the code of a code segment stays code."""
-    read = [(offset, size, _read_line(group, len(group[0][3]) > 1))
+    read = [(offset, size, _read_line(group, len(group[0][3]) > 1, lengths))
             for offset, size, group in _lines(fragments)]
     code = any(strong for _, _, (_, strong) in read)
     return [(offset, size, "C" if shaped and code else segment_class if shaped else "D")
