@@ -45,6 +45,11 @@ struct SymbolNameText {
   std::string_view Digits() const { return std::string_view(Text).substr(DigitsAt); }
 };
 SymbolNameText SymbolName(Context& ctx, const SymbolNode& node, int symbolClass);
+// The longest name: "16'" or a prefix, and four digits.
+constexpr size_t MostNameChars = 7;
+// The same name written at out (room for MostNameChars); its length, and in digitsAt where its
+// digits begin.
+size_t WriteSymbolName(Context& ctx, const SymbolNode& node, int symbolClass, char* out, size_t& digitsAt);
 // The same name appended to a line field, written in place.
 void AppendSymbolName(Context& ctx, const SymbolNode& node, int symbolClass, LineField& field);
 

@@ -1,5 +1,6 @@
 // The symbol list after pass 2: equates, data definitions, and the labels that no label line
 // defines (outside the image, or inside an instruction or a data line).
+#include <cstring>
 #include <optional>
 
 #include "output/console.h"
@@ -8,31 +9,50 @@
 #include "symbols/symbols.h"
 
 namespace {
-// The lines of the list are joined in one fixed buffer: a string for each piece would cost an
-// allocation each, and a growing string's appends cost more than the short pieces themselves.
+// The lines of the list are written straight into the output buffer: their pieces are a few
+// characters each, and joining them in a string first cost more than the pieces themselves.
 class ListLine {
  public:
   explicit ListLine(Context& ctx) : ctx_(ctx) {}
   // A line that begins with the indentation.
   ListLine& Begin() {
-    text_ = ctx_.Indent;
-    return *this;
+    start_ = ctx_.OutFile.Reserve(MostBytes);
+    end_ = start_;
+    return *this << ctx_.Indent;
   }
   ListLine& operator<<(std::string_view piece) {
-    text_ += piece;
+    std::memcpy(end_, piece.data(), piece.size());
+    end_ += piece.size();
     return *this;
   }
-  void Write() { OutLine(ctx_, text_); }
+  ListLine& Hex(uint32_t value) {
+    end_ += WriteHex(end_, static_cast<uint16_t>(value), -2);
+    return *this;
+  }
+  // The symbol's name; gives back its digits, which stand in the line.
+  std::string_view Name(const SymbolNode& node, int symbolClass) {
+    size_t digitsAt = 0;
+    const size_t length = WriteSymbolName(ctx_, node, symbolClass, end_, digitsAt);
+    const std::string_view digits(end_ + digitsAt, length - digitsAt);
+    end_ += length;
+    return digits;
+  }
+  void Write() {
+    *end_++ = '\r';
+    *end_++ = '\n';
+    ctx_.OutFile.Commit(static_cast<size_t>(end_ - start_));
+  }
 
  private:
+  // The longest line: three tabs of indentation, a name and ":\t.BLK.16\t1" or "\t=\t16'" and
+  // its digits, CR LF; the digits and names may write a few characters past their end.
+  static constexpr size_t MostBytes = 64;
   Context& ctx_;
-  // The longest line: three tabs of indentation, a name and ":\t.BLK.16\t1".
-  ShortText<64> text_;
+  char* start_ = nullptr;
+  char* end_ = nullptr;
 };
 
-void WriteLocation(ListLine& line, uint32_t value) {
-  (line.Begin() << "\t.LOC\t16'" << HexNumber(static_cast<uint16_t>(value), -2)).Write();
-}
+void WriteLocation(ListLine& line, uint32_t value) { (line.Begin() << "\t.LOC\t16'").Hex(value).Write(); }
 
 void WriteDataDefinitions(Context& ctx, ListLine& line) {
   std::optional<uint32_t> location;
@@ -44,7 +64,6 @@ void WriteDataDefinitions(Context& ctx, ListLine& line) {
       location = uint32_t{node->Value};
       WriteLocation(line, node->Value);
     }
-    const SymbolNameText name = SymbolName(ctx, *node, ClassAddress);
     const char* directive = ".BLK.?";
     if (node->Width == 8) {
       directive = ".BLK.8";
@@ -53,7 +72,8 @@ void WriteDataDefinitions(Context& ctx, ListLine& line) {
       directive = ".BLK.16";
       *location += 2;
     }
-    (line.Begin() << name.Text << ":\t" << directive << "\t1").Write();
+    line.Begin().Name(*node, ClassAddress);
+    (line << ":\t" << directive << "\t1").Write();
   }
 }
 
@@ -69,7 +89,8 @@ void WriteOutsideLabels(Context& ctx, ListLine& line) {
     lastWritten = uint32_t{node->Value};
     ctx.CurSymbol = node;
     WriteLocation(line, node->Value);
-    (line.Begin() << SymbolName(ctx, *node, ClassAddress).Text << ":").Write();
+    line.Begin().Name(*node, ClassAddress);
+    (line << ":").Write();
   }
 }
 
@@ -77,8 +98,8 @@ void WriteClassList(Context& ctx, int symbolClass, ListLine& line) {
   for (SymbolNode* node = SortedSymbolList::Next(ctx.CurSymbol); node != nullptr; node = SortedSymbolList::Next(node)) {
     if (!TestBit(node->Marks, 3)) continue;
     ctx.CurSymbol = node;
-    const SymbolNameText name = SymbolName(ctx, *node, symbolClass);
-    (line.Begin() << name.Text << "\t=\t16'" << name.Digits()).Write();
+    const std::string_view digits = line.Begin().Name(*node, symbolClass);
+    (line << "\t=\t16'" << digits).Write();
   }
 }
 }  // namespace

@@ -6,8 +6,6 @@
 #include "symbols/symbols.h"
 
 namespace {
-// The longest name: "16'" or a prefix, and four digits.
-constexpr size_t MostNameChars = 7;
 
 // The characters before a name's digits, padded to four so that they go out in one move: a
 // class letter and '_', V_ for data addresses, and "16'" for the numbers of the one-pass mode.
@@ -19,9 +17,9 @@ constexpr NamePrefix ClassPrefixes[SymbolClassCount] = {{"A_", 2}, {"B_", 2}, {"
 constexpr NamePrefix DataPrefix = {"V_", 2};
 constexpr NamePrefix NumberPrefix = {"16'", 3};
 
-// Writes the name at out (room for MostNameChars) and returns its length; digitsAt is where
-// its digits begin.
-size_t WriteName(Context& ctx, const SymbolNode& node, int symbolClass, char* out, size_t& digitsAt) {
+}  // namespace
+
+size_t WriteSymbolName(Context& ctx, const SymbolNode& node, int symbolClass, char* out, size_t& digitsAt) {
   if (symbolClass < 0 || symbolClass >= SymbolClassCount) Fatal(ctx, FatalCode::UnknownSymbolTable);
   // Data addresses always show all 16 bits.
   const bool data = symbolClass == ClassAddress && (node.Kind & KindData) != 0;
@@ -32,21 +30,20 @@ size_t WriteName(Context& ctx, const SymbolNode& node, int symbolClass, char* ou
   digitsAt = prefix.Size;
   return prefix.Size + WriteHex(out + prefix.Size, static_cast<uint16_t>(node.Value), word ? -2 : -1);
 }
-}  // namespace
 
 SymbolNameText SymbolName(Context& ctx, const SymbolNode& node, int symbolClass) {
   static_assert(NameText::Capacity >= MostNameChars);
   SymbolNameText name;
-  name.Text.set_size(WriteName(ctx, node, symbolClass, name.Text.buffer(), name.DigitsAt));
+  name.Text.set_size(WriteSymbolName(ctx, node, symbolClass, name.Text.buffer(), name.DigitsAt));
   return name;
 }
 
 void AppendSymbolName(Context& ctx, const SymbolNode& node, int symbolClass, LineField& field) {
   size_t digitsAt = 0;
   if (field.size() + MostNameChars <= LineField::Capacity) {
-    field.set_size(field.size() + WriteName(ctx, node, symbolClass, field.buffer() + field.size(), digitsAt));
+    field.set_size(field.size() + WriteSymbolName(ctx, node, symbolClass, field.buffer() + field.size(), digitsAt));
     return;
   }
   char name[MostNameChars];
-  field.append(name, WriteName(ctx, node, symbolClass, name, digitsAt));
+  field.append(name, WriteSymbolName(ctx, node, symbolClass, name, digitsAt));
 }
