@@ -117,12 +117,28 @@ bool CheckMulDiv(Assembly& a, const ShapeEntry& e, std::string_view mnemonic);
 // Writes the instruction of entry `e` when all its values are known and fit, as nearly always;
 // false, with nothing done, otherwise.
 bool EncodeKnown(Assembly& a, const ShapeEntry& e, const int64_t* values);
-// Writes the instruction of entry `e` whose one value, a byte or a word after the opcode as most
-// instructions take, is known and fits; false, with nothing done, otherwise.
+// Writes the instruction of entry `e` whose one value, a byte, a word or a branch's displacement
+// after the opcode as most instructions take, is known and fits; false, with nothing done,
+// otherwise.
 inline bool EncodeOneOperand(Assembly& a, const ShapeEntry& e, int64_t known) {
-  if (e.StepCount != 1 || (e.Steps[0] != StepRead::Byte && e.Steps[0] != StepRead::Word)) return false;
-  const uint64_t value = static_cast<uint64_t>(known);
-  if (value > (e.Steps[0] == StepRead::Byte ? 0xFFu : 0xFFFFu)) return false;
+  if (e.StepCount != 1) return false;
+  uint64_t value = static_cast<uint64_t>(known);
+  switch (e.Steps[0]) {
+    case StepRead::Byte:
+      if (value > 0xFF) return false;
+      break;
+    case StepRead::Word:
+      if (value > 0xFFFF) return false;
+      break;
+    case StepRead::Relative: {
+      // Counted from the instruction's end; within -128 to +127 modulo 16'10000.
+      if (value > 0xFFFF) return false;
+      value = (value - (uint64_t{a.Location} + 2)) & 0xFFFF;
+      if (value > 0x7F && value < 0xFF80) return false;
+      break;
+    }
+    default: return false;
+  }
   const uint8_t bytes[4] = {e.Opcode, static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), 0};
   a.EmitInstruction(bytes, e.Length);
   return true;

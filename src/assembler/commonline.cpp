@@ -180,15 +180,26 @@ void AssembleOtherValues(Assembly& a, const ShapeEntry& e, const SimpleValue* va
   EncodeInstruction(a, e, exprs);
 }
 
-// The same, one number in a byte or word after the opcode, as most lines hold, without a call.
+// The instruction of entry e whose one value is the name v, as nearly every line of a source with
+// names holds: written, or left waiting for the name; false, with nothing written, when it takes
+// another path (the name is interned all the same).
+inline bool AssembleOneName(Assembly& a, const ShapeEntry& e, const SimpleValue& v) {
+  const int id = a.Names.Intern(std::string_view(v.Name, v.NameSize));
+  return a.Names.Defined(id) ? EncodeOneOperand(a, e, a.Names.Value(id)) : EncodeWaiting(a, e, id);
+}
+
+// The same, one number or name in a byte, a word or a displacement after the opcode, as most lines
+// hold, without a call.
 inline void AssembleValues(Assembly& a, const ShapeEntry& e, const SimpleValue* values) {
-  if (e.StepCount == 1 && values[0].Name == nullptr && EncodeOneOperand(a, e, values[0].Number)) return;
+  if (e.StepCount == 1) {
+    if (values[0].Name == nullptr ? EncodeOneOperand(a, e, values[0].Number) : AssembleOneName(a, e, values[0])) return;
+  }
   AssembleOtherValues(a, e, values);
 }
 
 // An instruction line: p at the operation, whose first eight characters (or fewer, to the first
-// blank) `word` holds, and q after them. A line that begins with one TAB (`learn`) leaves its
-// layout for the lines like it.
+// blank) `word` holds, and q after them. A line whose operation follows a TAB (`learn`) leaves
+// the layout of its text from that TAB on for the lines like it.
 const char* InstructionLine(Assembly& a, const char* p, uint64_t word, const char* q, bool learn) {
   PackedKey key;
   key.Op[0] = word;
@@ -341,6 +352,18 @@ const char* LabelLine(Assembly& a, const char* p, const char* end) {
   a.Location += reserved;
   return next;
 }
+// The instruction at p (a TAB before the operation) when its text to the line end fits a learnt
+// layout: the start of the next line, or nullptr (nothing done).
+const char* FromLayout(Assembly& a, const char* p) {
+  SimpleValue values[OperandShape::MaxValues];
+  const char* next = nullptr;
+  const ShapeEntry* e = a.Layouts.Match(a.Map, p, values, &next);
+  if (e == nullptr) return nullptr;
+  ++a.Line;
+  AssembleValues(a, *e, values);
+  return next;
+}
+
 // The line at p, which ends with a line feed, when it has a common shape: the start of the next
 // line, or nullptr (nothing done) when the general path must take it.
 const char* AssembleCommonLine(Assembly& a, const char* p) {
@@ -350,16 +373,17 @@ const char* AssembleCommonLine(Assembly& a, const char* p) {
     const char* next = OneByte(a, p + 4);
     return next != nullptr ? next : Bytes8(a, p + 4);
   }
-  if (p[0] == '\t' && p[1] != '.') {
-    SimpleValue values[OperandShape::MaxValues];
-    const char* next = nullptr;
-    if (const ShapeEntry* e = a.Layouts.Match(a.Map, p, values, &next)) {
-      ++a.Line;
-      AssembleValues(a, *e, values);
-      return next;
-    }
+  // The TAB before an instruction's operation: a source line's first character, or a listing's
+  // last TAB after the columns.
+  const char* tab = p;
+  const char* columns = nullptr;
+  if (p[0] != '\t' && Is(*p, chars::HexDigit) && (columns = AfterColumns(p)) != nullptr) {
+    tab = columns;
+    while (tab[0] == '\t' && tab[1] == '\t') ++tab;
   }
-  const char* columns = Is(*p, chars::HexDigit) ? AfterColumns(p) : nullptr;
+  if (tab[0] == '\t' && tab[1] != '.') {
+    if (const char* next = FromLayout(a, tab)) return next;
+  }
   if (columns != nullptr) p = columns;
   while (Is(*p, chars::Blank)) ++p;
   if (Is(*p, chars::LineEnd)) {
@@ -391,7 +415,7 @@ const char* AssembleCommonLine(Assembly& a, const char* p) {
   } else if (end[0] == '\t' && end[1] == '=' && end[2] == '\t') {
     return Equate(a, p, end);
   }
-  return InstructionLine(a, p, word, end, columns == nullptr && p == line + 1);
+  return InstructionLine(a, p, word, end, p > line && p[-1] == '\t');
 }
 }  // namespace
 

@@ -26,7 +26,7 @@ class LineLayouts {
   // The longest line kept, its line end included.
   static constexpr size_t MostBytes = 24;
 
-  // The entry of the line at p (at its first character, a TAB) when the line fits a layout learnt
+  // The entry of the line at p (at a TAB before its operation) when the line fits a layout learnt
   // with `map`: its values (as many as the entry reads) in `values`, the start of the next line
   // in *next. nullptr when none fits.
   const ShapeEntry* Match(const OpcodeMap* map, const char* p, SimpleValue* values, const char** next) const;

@@ -41,16 +41,21 @@ class PendingValues {
     return true;
   }
   size_t size() const { return words_.size(); }
-  // Calls use(fixup) for each value, in the order they were added.
-  template <typename Use>
-  void ForEach(Use&& use) const {
+  // Calls use(fixup) for each value, in the order they were added; a value of one name kept in
+  // a word goes to quick(kind, address, name) first, and to use only when quick returns false.
+  template <typename Quick, typename Use>
+  void ForEach(Quick&& quick, Use&& use) const {
     Fixup f;  // a lone name, whose number Unpack sets
     f.Value.Terms = 1;
     f.Value.NameCount = 1;
     for (const uint64_t word : words_) {
       if ((word & KindMask) == Whole) {
         use(static_cast<const Fixup&>(whole_[word >> KindBits]));
-      } else {
+        continue;
+      }
+      const uint32_t address = static_cast<uint32_t>(word >> KindBits & ((1u << AddressBits) - 1));
+      const int name = static_cast<int>(word >> (KindBits + AddressBits + LineBits));
+      if (!quick(static_cast<FixKind>(word & KindMask), address, name)) {
         Unpack(word, f);
         use(static_cast<const Fixup&>(f));
       }

@@ -1,6 +1,7 @@
 // Numbers, names and sums of them.
 #include "assembler/values.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -12,42 +13,38 @@ uint64_t Load32(const char* p) {
   std::memcpy(&word, p, 4);
   return word;
 }
+}  // namespace
 
-// A name of up to 8 characters as one word, its first character in the low byte; from 4
-// characters on in two loads of 4 that may overlap.
-uint64_t ShortKey(std::string_view text) {
+uint64_t NameTable::WordOf(std::string_view text) {
+  // From 4 characters on in two loads of 4 that may overlap.
   const size_t n = text.size();
   if (n >= 4) return Load32(text.data()) | Load32(text.data() + n - 4) << (8 * (n - 4));
-  uint64_t key = 0;
-  for (size_t i = 0; i < n; ++i) key |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
-  return key;
+  uint64_t word = 0;
+  for (size_t i = 0; i < n; ++i) word |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+  return word;
 }
-
-uint64_t Mix(uint64_t key) { return key * 0x9E3779B97F4A7C15u; }
-}  // namespace
 
 void NameTable::Reserve(size_t names) {
   entries_.reserve(names);
   lines_.reserve(names);
 }
 
-int NameTable::Intern(std::string_view text) {
-  if (slots_.empty()) Grow();
-  const uint64_t key = text.size() <= 8 ? ShortKey(text) : LongName;
-  const uint64_t hash = key != LongName ? Mix(key) : Mix(std::hash<std::string_view>{}(text));
-  const size_t mask = slots_.size() - 1;
-  size_t s = Slot(hash);
-  for (; slots_[s] != 0; s = (s + 1) & mask) {
-    const uint32_t id = slots_[s] - 1;
-    if (Holds(entries_[id], key, text)) return static_cast<int>(id);
+int NameTable::InternLong(std::string_view text) {
+  for (size_t s = Slot(Mix(std::hash<std::string_view>{}(text)));; s = (s + 1) & mask_) {
+    const uint32_t number = slots_[s];
+    if (number == 0) {
+      const int id = Add(LongName | long_.size(), s);
+      long_.emplace_back(text);
+      return id;
+    }
+    const uint64_t key = entries_[number - 1].Key;
+    if ((key & LongName) != 0 && long_[key & ~LongName] == text) return static_cast<int>(number - 1);
   }
+}
+
+int NameTable::Add(uint64_t key, size_t s) {
   const uint32_t id = static_cast<uint32_t>(entries_.size());
-  if (key == LongName) {
-    entries_.push_back({LongName | long_.size(), 0});
-    long_.emplace_back(text);
-  } else {
-    entries_.push_back({key, 0});
-  }
+  entries_.push_back({key, 0});
   lines_.push_back(0);
   slots_[s] = id + 1;
   // Kept at most three quarters full, so a search ends soon.
@@ -56,16 +53,16 @@ int NameTable::Intern(std::string_view text) {
 }
 
 void NameTable::Grow() {
-  const size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
+  const size_t size = std::max<size_t>(1024, slots_.size() * 2);
   shift_ = 64;
   for (size_t s = size; s > 1; s >>= 1) --shift_;
+  mask_ = size - 1;
   slots_.assign(size, 0);
-  const size_t mask = size - 1;
   for (uint32_t id = 0; id < entries_.size(); ++id) {
     const uint64_t key = entries_[id].Key;
     const uint64_t hash = (key & LongName) == 0 ? Mix(key) : Mix(std::hash<std::string_view>{}(long_[key & ~LongName]));
     size_t s = Slot(hash);
-    while (slots_[s] != 0) s = (s + 1) & mask;
+    while (slots_[s] != 0) s = (s + 1) & mask_;
     slots_[s] = id + 1;
   }
 }

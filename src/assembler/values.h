@@ -14,7 +14,16 @@ class NameTable {
  public:
   // Room for about this many names without moving them.
   void Reserve(size_t names);
-  int Intern(std::string_view text);
+  int Intern(std::string_view text) { return text.size() <= 8 ? InternWord(WordOf(text)) : InternLong(text); }
+  // A name of up to 8 characters given as its word: its characters from the low byte on, the
+  // bytes above them 0.
+  int InternWord(uint64_t word) {
+    for (size_t s = Slot(Mix(word));; s = (s + 1) & mask_) {
+      const uint32_t number = slots_[s];
+      if (number == 0) return Add(word, s);
+      if (entries_[number - 1].Key == word) return static_cast<int>(number - 1);
+    }
+  }
   size_t size() const { return entries_.size(); }
 
   bool Defined(int id) const { return lines_[static_cast<size_t>(id)] != 0; }
@@ -29,16 +38,20 @@ class NameTable {
     int64_t Value = 0;
   };
   static constexpr uint64_t LongName = uint64_t{1} << 63;  // name characters are below 16'80
+  static uint64_t WordOf(std::string_view shortName);
+  static uint64_t Mix(uint64_t key) { return key * 0x9E3779B97F4A7C15u; }
+  int InternLong(std::string_view text);
+  // Adds the entry of `key` in the free slot s.
+  int Add(uint64_t key, size_t s);
   void Grow();
   size_t Slot(uint64_t hash) const { return static_cast<size_t>(hash >> shift_); }
-  bool Holds(const Entry& e, uint64_t key, std::string_view text) const {
-    return key != LongName ? e.Key == key : (e.Key & LongName) != 0 && long_[e.Key & ~LongName] == text;
-  }
 
   std::vector<Entry> entries_;
   std::vector<uint32_t> lines_;   // where each was defined, from 1; 0 while it is not
-  std::vector<uint32_t> slots_;   // an entry's number + 1, or 0 for a free slot
-  int shift_ = 64;                // 64 - log2 of the slots
+  // An entry's number + 1, or 0 for a free slot; two free slots until the first name comes.
+  std::vector<uint32_t> slots_ = std::vector<uint32_t>(2);
+  size_t mask_ = 1;               // the slots - 1
+  int shift_ = 63;                // 64 - log2 of the slots
   std::vector<std::string> long_;
 };
 
