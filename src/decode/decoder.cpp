@@ -66,14 +66,18 @@ uint16_t ValueOf(const ReadBytes& r, int step, uint16_t address) {
 
 void DefineFlowEnd(Context& ctx) { DefineLineSymbol(ctx, ctx.Pc, 16, KindEnd, ClassAddress); }
 
+namespace {
+void ScanFlowEnd(Context& ctx) { DefineScannedSymbol(ctx, ctx.Pc, 16, KindEnd, ClassAddress); }
+}  // namespace
+
 void ScanInstruction(Context& ctx) {
   const ReadBytes r = ReadEntry(ctx, VariantOf(ctx));
   const OpcodeEntry& e = *r.Entry;
   for (int i = 0; i < e.StepCount; ++i) {
     const OperandStep& step = e.Steps[static_cast<size_t>(i)];
-    DefineSymbol(ctx, ValueOf(r, i, ctx.LineAddress), step.Width, step.Kind, 0, step.Class);
+    DefineScannedSymbol(ctx, ValueOf(r, i, ctx.LineAddress), step.Width, step.Kind, step.Class);
   }
-  if (EndsFlow(e.Form.FlowKind)) DefineFlowEnd(ctx);
+  if (EndsFlow(e.Form.FlowKind)) ScanFlowEnd(ctx);
 }
 
 // Pass 1 needs of a line only its symbols: while three bytes stand buffered below the top of
@@ -97,9 +101,9 @@ int ScanBufferedLines(Context& ctx, int most) {
     ctx.Pc = pc;
     for (int i = 0; i < e.StepCount; ++i) {
       const OperandStep& step = e.Steps[static_cast<size_t>(i)];
-      DefineSymbol(ctx, OperandValue(e, step, address, bytes, length), step.Width, step.Kind, 0, step.Class);
+      DefineScannedSymbol(ctx, OperandValue(e, step, address, bytes, length), step.Width, step.Kind, step.Class);
     }
-    if (EndsFlow(e.Form.FlowKind)) DefineFlowEnd(ctx);
+    if (EndsFlow(e.Form.FlowKind)) ScanFlowEnd(ctx);
     ++lines;
   }
   in.Pos = static_cast<size_t>(p - in.Buffer.data());

@@ -13,6 +13,8 @@ void SetBit(uint8_t& flags, int n);
 bool TestBit(uint8_t flags, int n);
 // Finds or creates the symbol and returns it (also left in CurSymbol).
 SymbolNode* DefineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, int symbolClass);
+// Pass 1's entry: DefineSymbol without the one-pass mode and the marks of pass 2.
+void DefineScannedSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, int symbolClass);
 // The marks pass 2 gives a symbol it names: used, and a jump target also used as one.
 inline void MarkUsedInPassTwo(SymbolNode& node) {
   node.Marks |= (node.Kind & KindJump) != 0 ? MarkUsed | MarkJumpUsed : MarkUsed;

@@ -44,6 +44,18 @@ SymbolNode* DefinePassSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_
   return DefineSymbol(ctx, value, width, kind, 0, symbolClass);
 }
 
+void DefineScannedSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, int symbolClass) {
+  if (symbolClass < 0 || symbolClass >= SymbolClassCount) Fatal(ctx, FatalCode::UnknownSymbolTable);
+  FoundSymbol found;
+  try {
+    found = ctx.Symbols.FindOrInsert(symbolClass, value, width, kind, 0, ctx.LineAddress);
+  } catch (const std::bad_alloc&) {
+    Fatal(ctx, FatalCode::OutOfMemory);
+  }
+  ctx.CurSymbol = found.Node;
+  if (found.Created) ++ctx.SymbolCount;
+}
+
 SymbolNode* DefineSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, int symbolClass) {
   if (ctx.OnePassMode) {
     SymbolNode* node = ctx.ScratchSymbol;
