@@ -123,3 +123,25 @@ TEST(TableTest, WordRunInAnImageFullOfCodeProvesNothing) {
   EXPECT_EQ(shape.substr(0x1000), "...");
 }
 }  // namespace
+
+namespace {
+// 1000 LDA #0; RTS (the entry), a table at 1020 and at 1040 routines of five bytes, each behind
+// the RTS of the one before (1040 behind an RTS at 103F): a driver's entries that only its
+// table names.
+std::string DriverTable(const Bytes& table) {
+  Bytes image = At({}, 0, {0xA9, 0x00, 0x60});
+  image = At(image, 0x20, table);
+  image = At(image, 0x3F, {0x60});
+  image = At(image, 0x40, Handlers(4));
+  return Analysed(Image(0x1000, image), Entries({0x1000}));
+}
+
+TEST(TableTest, TableOfEntriesBehindFlowEnds) {
+  // Words outside the image (a routine of another ROM) neither hit nor end the table.
+  const std::string shape = DriverTable(Words({0x1040, 0xE000, 0x1045, 0x104A, 0x104F}));
+  EXPECT_EQ(shape.substr(0x40), "IiIiIIiIiIIiIiIIiIiI");
+  EXPECT_EQ(shape.substr(0x20, 10), "..........");
+  // A word repeated proves no more than once: two targets are not enough.
+  EXPECT_EQ(DriverTable(Words({0x1045, 0x1045, 0x1045, 0x104A})).substr(0x40), std::string(20, '.'));
+}
+}  // namespace

@@ -1,8 +1,11 @@
 // Runs of words in data that point at code: vectors, jump tables, push-and-return tables
 // (words that hold the address minus one). A run counts when at least half of its words, and
-// two or more, point at known instruction starts, and when so many hits are unlikely by
-// chance: in an image full of code any word hits a start often. Its other words point to free
-// bytes, which are traced as trials.
+// two or more, hit: point at known instruction starts, or at free bytes that look like code
+// right behind a flow end (RTS, RTI, JMP) - where routines begin, as in a driver's table of
+// entries that nothing else names. So many hits must be unlikely by chance: in an image full
+// of code any word hits a start often. Words that point outside the image (into another ROM)
+// neither hit nor end the run. The other words point to free bytes, which are traced as
+// trials; a target behind a flow end needs only one clean instruction (a stub that returns).
 #include <cmath>
 #include <limits>
 
@@ -11,6 +14,8 @@
 namespace {
 constexpr uint32_t ShortestRun = 3;
 constexpr uint32_t LeastKnown = 2;
+constexpr uint32_t LeastBehind = 3;   // distinct targets behind flow ends, when few are known
+constexpr uint32_t MostMissesBetween = 2;  // words between two hits of one table
 constexpr double LeastSurprise = 12;  // bits: about one run in 4096 by chance
 
 // How unlikely, in bits, `known` of `words` random words are to hit an instruction start, when
@@ -47,16 +52,46 @@ bool Free(const Analyser& a, uint32_t at) {
   return a.Image.Holds(at) && a.Map.IsFree(at);
 }
 
-// A word at `at` in data that may point at code; `known` when it points at a known start.
-bool PointsAtCode(const Analyser& a, uint32_t at, uint32_t bias, bool& known) {
-  if (!Free(a, at) || !Free(a, at + 1)) return false;
+constexpr uint8_t ReturnOpcode = 0x60;
+constexpr uint8_t ReturnFromInterrupt = 0x40;
+constexpr uint8_t JumpOpcode = 0x4C;
+constexpr uint8_t JumpIndirectOpcode = 0x6C;
+
+// The bytes before address end with a flow end: an RTS or RTI byte, or a JMP opcode three
+// bytes back.
+bool BehindFlowEnd(const ImageView& image, uint32_t address) {
+  if (!image.Holds(address - 1)) return false;
+  const uint8_t last = image.At(address - 1);
+  if (last == ReturnOpcode || last == ReturnFromInterrupt) return true;
+  if (!image.Holds(address - 3)) return false;
+  const uint8_t third = image.At(address - 3);
+  return third == JumpOpcode || third == JumpIndirectOpcode;
+}
+
+// How many addresses of the image lie behind a flow end: the chance of a random word to do so.
+size_t CountBehindFlowEnds(const ImageView& image) {
+  size_t count = 0;
+  for (uint32_t at = image.Start + 1; at < image.End(); ++at) count += BehindFlowEnd(image, at) ? 1 : 0;
+  return count;
+}
+
+enum class Word : uint8_t { NoCode, Outside, Free, Known, Behind };
+
+// What the word at `at` in data points at.
+Word PointsAt(const Analyser& a, uint32_t at, uint32_t bias) {
+  if (!Free(a, at) || !Free(a, at + 1)) return Word::NoCode;
   const uint32_t target = static_cast<uint32_t>(a.Image.WordAt(at)) + bias;
-  known = a.Image.Holds(target) && a.Map.IsStart(target);
-  return known || Free(a, target);
+  if (!a.Image.Holds(target)) return target > 0xFFFF ? Word::NoCode : Word::Outside;
+  if (a.Map.IsStart(target)) return Word::Known;
+  if (!a.Map.IsFree(target)) return Word::NoCode;
+  return BehindFlowEnd(a.Image, target) && a.Trace.LooksLikeCode(target) ? Word::Behind : Word::Free;
 }
 
 void TakeRun(Analyser& a, uint32_t from, uint32_t to, uint32_t bias) {
-  for (uint32_t at = from; at < to; at += 2) a.AcceptTarget(static_cast<uint32_t>(a.Image.WordAt(at)) + bias);
+  for (uint32_t at = from; at < to; at += 2) {
+    const uint32_t target = static_cast<uint32_t>(a.Image.WordAt(at)) + bias;
+    a.AcceptTarget(target, a.Image.Holds(target) && BehindFlowEnd(a.Image, target) ? 1 : 3);
+  }
   a.MarkTable(from, to);
 }
 }  // namespace
@@ -65,23 +100,47 @@ bool FindWordTables(Analyser& a) {
   const size_t before = a.Map.Instructions();
   if (before < LeastKnown) return false;  // no run can point at enough known code
   Surprise surprise;
+  Surprise surpriseBehind;
+  size_t behindFlowEnds = 0;  // counted when a run first needs it
   for (uint32_t bias : {0u, 1u}) {
     for (uint32_t parity = 0; parity < 2; ++parity) {
+      // The run of words that point at code, and the hits of a table that words pointing
+      // outside the image do not end: from its first hit to its last, with no more than a
+      // few other words between two, how many are known starts, how many distinct targets
+      // lie behind flow ends.
       uint32_t runStart = 0;
       uint32_t words = 0;
       uint32_t known = 0;
-      const auto close = [&](uint32_t end) {
+      uint32_t hits = 0;
+      uint32_t behind = 0;
+      uint32_t firstHit = 0;
+      uint32_t lastHit = 0;
+      const auto closeRun = [&](uint32_t end) {
         if (words >= ShortestRun && known >= LeastKnown && 2 * known >= words &&
             surprise(words, known, a.Map.Instructions()) >= LeastSurprise) {
           TakeRun(a, runStart, end, bias);
+          hits = behind = 0;  // taken: its words are table bytes now
         }
         words = known = 0;
       };
+      const auto closeHits = [&]() {
+        // Hits behind flow ends count from the first hit to the last (the words around a
+        // table of entries are other fields of its record); their own number must be unlikely
+        // by chance, as such addresses are many.
+        const uint32_t inner = (lastHit - firstHit) / 2 + 1;
+        if (behind >= LeastBehind && 2 * hits >= inner) {
+          if (behindFlowEnds == 0) behindFlowEnds = CountBehindFlowEnds(a.Image);
+          if (surpriseBehind(inner, behind, behindFlowEnds) >= LeastSurprise) TakeRun(a, firstHit, lastHit + 2, bias);
+        }
+        hits = behind = 0;
+      };
       uint32_t at = a.Image.Start + parity;
       for (; at + 1 < a.Image.End(); at += 2) {
-        bool isKnown = false;
-        if (!PointsAtCode(a, at, bias, isKnown)) {
-          close(at);
+        const Word word = PointsAt(a, at, bias);
+        if (word == Word::NoCode || word == Word::Outside) {
+          closeRun(at);
+          if (word == Word::Outside) continue;
+          closeHits();
           // No word in code points at code: on to the first uncovered byte of this parity.
           const uint32_t uncovered = a.Map.NextUncovered(at);
           if (uncovered > at + 1) at = uncovered + ((uncovered - at) & 1) - 2;
@@ -89,9 +148,19 @@ bool FindWordTables(Analyser& a) {
         }
         if (words == 0) runStart = at;
         ++words;
-        known += isKnown ? 1 : 0;
+        if (word == Word::Known || word == Word::Behind) {
+          // Hits far apart are no one table.
+          if (hits > 0 && at - lastHit > 2 * (MostMissesBetween + 1)) closeHits();
+          if (hits == 0) firstHit = at;
+          known += word == Word::Known ? 1 : 0;
+          // The same word again proves nothing more (a fill of equal bytes repeats one word).
+          behind += word == Word::Behind && (hits == 0 || a.Image.WordAt(at) != a.Image.WordAt(lastHit)) ? 1 : 0;
+          ++hits;
+          lastHit = at;
+        }
       }
-      close(at);
+      closeRun(at);
+      closeHits();
     }
   }
   return a.Map.Instructions() != before;
