@@ -14,8 +14,9 @@
 namespace {
 constexpr int BranchStackSize = 60;
 
+// The return address is the line of the jump that opened the subtree.
 struct BranchEntry {
-  uint32_t ReturnAddr = 0;
+  const SymbolNode* Jump = nullptr;
   AreaNode* Area = nullptr;
 };
 
@@ -110,9 +111,12 @@ struct EventOrder {
     }
     if (!TakeJumpsFromStore(listJumps)) SortJumps(groupStart);
     places_ = InStore ? List.HandleCount() : Jumps.size();
-    std::sort(Ends.begin(), Ends.end(), [](const End& a, const End& b) {
+    // Lines do not overlap in pass 1, so a flow end's line rises with its value and the ends
+    // mostly come in order already: then there is nothing to sort.
+    const auto byLine = [](const End& a, const End& b) {
       return a.RefLine != b.RefLine ? a.RefLine < b.RefLine : PositionOf(a.Best) < PositionOf(b.Best);
-    });
+    };
+    if (!std::is_sorted(Ends.begin(), Ends.end(), byLine)) std::sort(Ends.begin(), Ends.end(), byLine);
     for (size_t i = Ends.size(); i-- > 1;) Ends[i - 1].Best = std::min(Ends[i - 1].Best, Ends[i].Best);
   }
 
@@ -228,6 +232,11 @@ struct EventOrder {
     lastFound_ = lo;
     return lastFound_;
   }
+  // After a subtree the search goes on at the line of the jump that opened it: when the jump's
+  // place is its place in the store, the search takes its usual step from the place before.
+  void ResumeAt(const SymbolNode* jump) {
+    if (InStore && jump > nodes_) lastFound_ = static_cast<size_t>(jump - nodes_) - 1;
+  }
   size_t lastFound_ = 0;
   SymbolNode* const nodes_;  // the node numbered 1
   size_t places_ = 0;
@@ -336,8 +345,10 @@ SymbolNode* PickBranch(Context& ctx, const Trace& trace) {
 
 void PopBranch(Context& ctx, Trace& trace, ProgressLetters& letters) {
   letters.Put('b');
-  trace.TraceAddr = trace.BranchStack[trace.StackDepth].ReturnAddr;
-  ctx.CurArea = trace.BranchStack[trace.StackDepth].Area;
+  const BranchEntry& entry = trace.BranchStack[trace.StackDepth];
+  trace.TraceAddr = entry.Jump->RefLine;
+  ctx.CurArea = entry.Area;
+  if (trace.Events) trace.Events->ResumeAt(entry.Jump);
   --trace.StackDepth;
 }
 
@@ -364,13 +375,16 @@ void TraceAreas(Context& ctx, Trace& trace, ProgressLetters& letters) {
         Fatal(ctx, FatalCode::AnalyzeStackOverflow);
       }
       letters.Put('s');
-      trace.BranchStack[trace.StackDepth] = BranchEntry{trace.TraceAddr, ctx.CurArea};
       const uint32_t target = node->Value;
-      trace.TraceAddr = target;
       if (target >= ctx.StartAddress && target < ctx.EndAddress && !FindArea(ctx, target)) {
+        trace.BranchStack[trace.StackDepth] = BranchEntry{node, ctx.CurArea};
+        trace.TraceAddr = target;
         ctx.CurArea = InsertArea(ctx, target);
       } else {
-        PopBranch(ctx, trace, letters);
+        // Nothing to trace there (outside the image, or in an area made already): back at once
+        // to the jumping line, in the same area.
+        letters.Put('b');
+        --trace.StackDepth;
       }
     }
   }
