@@ -146,7 +146,16 @@ inline bool EncodeOneOperand(Assembly& a, const ShapeEntry& e, int64_t known) {
 // Writes the instruction of entry `e` whose one value is a name not yet defined, its operand
 // left to wait for it, as most lines of a source with names are; false, with nothing done, for
 // another entry or a value that does not wait in one word.
-bool EncodeWaiting(Assembly& a, const ShapeEntry& e, int name);
+inline bool EncodeWaiting(Assembly& a, const ShapeEntry& e, int name) {
+  // The value is the byte, word, displacement or special-page byte after the opcode.
+  constexpr FixKind Kinds[] = {FixKind::Byte, FixKind::Word, FixKind::Relative, FixKind::Bit, FixKind::SpecialPage};
+  static_assert(static_cast<int>(StepRead::SpecialPage) == 4, "Kinds follows StepRead");
+  if (e.StepCount != 1 || e.Steps[0] == StepRead::BitNumber) return false;
+  if (!a.Pending.AddName(Kinds[static_cast<size_t>(e.Steps[0])], a.Location + 1, a.Line, name)) return false;
+  const uint8_t bytes[4] = {e.Opcode, 0, 0, 0};
+  a.EmitInstruction(bytes, e.Length);
+  return true;
+}
 // Writes the instruction of entry `e` whose values are read (e.StepCount of them).
 void EncodeInstruction(Assembly& a, const ShapeEntry& e, const Expr* values);
 // A byte whose value may wait for a name.

@@ -149,18 +149,6 @@ bool EncodeKnown(Assembly& a, const ShapeEntry& e, const int64_t* values) {
   return true;
 }
 
-bool EncodeWaiting(Assembly& a, const ShapeEntry& e, int name) {
-  if (e.StepCount != 1) return false;
-  uint32_t offset = 1;
-  const OperandPlace place = PlaceOf(e.Steps[0], offset);
-  if (place.Kind == FixKind::Bit) return false;
-  const uint32_t start = a.Location;
-  if (!a.Pending.AddName(place.Kind, start + place.At, a.Line, name)) return false;
-  const uint8_t bytes[4] = {e.Opcode, 0, 0, 0};
-  a.EmitInstruction(bytes, e.Length);
-  return true;
-}
-
 void EncodeInstruction(Assembly& a, const ShapeEntry& e, const Expr* values) {
   // The opcode, then the operands. A value known here that fits is written with the opcode; the
   // others are placed after, or wait.
