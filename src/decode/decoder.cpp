@@ -1,6 +1,7 @@
 // The decoder in the passes: reads one instruction through the byte reader, enters the symbols
 // its operands name, and in pass 2 turns it into the line fields. It works from the same
 // opcode entries and operand values as Decode, without making the whole Instruction value.
+#include <algorithm>
 #include <cstring>
 
 #include "decode/decode.h"
@@ -77,7 +78,7 @@ void ScanInstruction(Context& ctx) {
     const OperandStep& step = e.Steps[static_cast<size_t>(i)];
     DefineScannedSymbol(ctx, ValueOf(r, i, ctx.LineAddress), step.Width, step.Kind, step.Class);
   }
-  if (EndsFlow(e.Form.FlowKind)) ScanFlowEnd(ctx);
+  if (e.EndsFlow) ScanFlowEnd(ctx);
 }
 
 // Pass 1 needs of a line only its symbols: while three bytes stand buffered below the top of
@@ -85,12 +86,14 @@ void ScanInstruction(Context& ctx) {
 int ScanBufferedLines(Context& ctx, int most) {
   InputFile& in = ctx.InFile;
   const OpcodeEntry* const table = &EntryOf(VariantOf(ctx), 0);
-  // Kept here, not read back from the context after every symbol.
+  // Kept here, not read back from the context after every symbol. Pc rises with p, so one
+  // bound says both that three bytes are buffered and that they lie below the top of memory.
   const uint8_t* p = in.Buffer.data() + in.Pos;
-  const uint8_t* const end = in.Buffer.data() + in.Len;
   uint32_t pc = ctx.Pc;
+  const size_t room = std::min<size_t>(in.Len - in.Pos, AddressLimit - std::min(pc, AddressLimit));
+  const uint8_t* const last = room >= 3 ? p + (room - 3) : nullptr;  // the last place a line may start
   int lines = 0;
-  while (lines < most && end - p >= 3 && pc + 3 <= AddressLimit) {
+  while (lines < most && last != nullptr && p <= last) {
     const std::array<uint8_t, 3> bytes{p[0], p[1], p[2]};
     const OpcodeEntry& e = table[bytes[0]];
     const int length = e.Form.Length;
@@ -103,7 +106,7 @@ int ScanBufferedLines(Context& ctx, int most) {
       const OperandStep& step = e.Steps[static_cast<size_t>(i)];
       DefineScannedSymbol(ctx, OperandValue(e, step, address, bytes, length), step.Width, step.Kind, step.Class);
     }
-    if (EndsFlow(e.Form.FlowKind)) ScanFlowEnd(ctx);
+    if (e.EndsFlow) ScanFlowEnd(ctx);
     ++lines;
   }
   in.Pos = static_cast<size_t>(p - in.Buffer.data());
@@ -117,5 +120,5 @@ void DecodeInstruction(Context& ctx) {
   std::array<uint16_t, 3> values{};
   for (int i = 0; i < e.StepCount; ++i) values[static_cast<size_t>(i)] = ValueOf(r, i, ctx.LineAddress);
   SetLineFields(ctx, ShapeOf(variant, r.Bytes[0]), e, values);
-  if (EndsFlow(e.Form.FlowKind)) DefineFlowEnd(ctx);
+  if (e.EndsFlow) DefineFlowEnd(ctx);
 }

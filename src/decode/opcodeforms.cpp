@@ -224,6 +224,7 @@ constexpr OpcodeEntry EntryFor(const OpcodeForm& form) {
   AddSteps(e, form.Source, at);
   e.SourceSteps = e.StepCount;
   AddSteps(e, form.Dest, at);
+  e.EndsFlow = EndsFlow(form.FlowKind);
   if (at != form.Length) throw "the reads of an opcode do not fill its length";
   return e;
 }

@@ -23,6 +23,7 @@ struct OpcodeEntry {
   std::array<OperandStep, 3> Steps{};
   uint8_t StepCount = 0;
   uint8_t SourceSteps = 0;  // the steps of the Source field; the rest are Dest's
+  bool EndsFlow = false;    // of Form.FlowKind, kept at hand for the passes
 };
 
 const OpcodeEntry& EntryOf(Variant variant, uint8_t opcode);
