@@ -228,6 +228,11 @@ const char* InstructionLine(Assembly& a, const char* p, uint64_t word, const cha
   return next;
 }
 
+// Known bytes, eight at a time.
+void EmitRun(Assembly& a, const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; i += 8) a.EmitBytes(bytes + i, static_cast<uint32_t>(count - i < 8 ? count - i : 8));
+}
+
 // Bytes of a .8 or .ASCII line: numbers that fit in one step, anything else item by item as the
 // general path writes them.
 template <size_t N>
@@ -240,7 +245,7 @@ void EmitItems(Assembly& a, const SimpleValue (&items)[N], size_t count) {
     }
     bytes[i] = static_cast<uint8_t>(items[i].Number);
   }
-  for (size_t i = 0; i < count; i += 8) a.EmitBytes(bytes + i, static_cast<uint32_t>(count - i < 8 ? count - i : 8));
+  EmitRun(a, bytes, count);
 }
 
 // The one byte 16'HH of nearly every .8 line the disassembler writes, after the directive: the
@@ -255,8 +260,40 @@ const char* OneByte(Assembly& a, const char* p) {
   return next;
 }
 
+// A .8 line as the disassembler writes its data, after the directive: up to 16 items, each 16'
+// and one or two digits or a character between double quotes. The next line, or nullptr
+// (nothing done) for any other list.
+const char* PlainBytes8(Assembly& a, const char* p) {
+  uint8_t bytes[16];
+  for (size_t count = 0; count < std::size(bytes);) {
+    if (*p == '"') {
+      if (static_cast<unsigned char>(p[1]) < 0x20 || p[1] == '"' || p[2] != '"') return nullptr;
+      bytes[count++] = static_cast<uint8_t>(p[1]);
+      p += 3;
+    } else {
+      const int high = chars::DigitValue(p[3]), low = chars::DigitValue(p[4]);
+      if ((words::Load32(p) & 0xFFFFFF) != words::Text("16'") || high >= 16) return nullptr;
+      bytes[count++] = static_cast<uint8_t>(low < 16 ? high * 16 + low : high);
+      p += low < 16 ? 5 : 4;
+      // More digits, or letters after them, are for the general reader.
+      if (Is(*p, chars::ValueChar)) return nullptr;
+    }
+    if (*p == ',') {
+      ++p;
+      continue;
+    }
+    const char* next = LineEndAt(p);
+    if (next == nullptr) return nullptr;
+    ++a.Line;
+    EmitRun(a, bytes, count);
+    return next;
+  }
+  return nullptr;
+}
+
 // A .8 line of single values and quoted characters after the directive: p at the first.
 const char* Bytes8(Assembly& a, const char* p) {
+  if (const char* next = PlainBytes8(a, p)) return next;
   SimpleValue items[16];
   size_t count = 0;
   while (true) {
