@@ -1,4 +1,6 @@
 // Label lines: the walk of the address list beside the lines of pass 2.
+#include <cstring>
+
 #include "output/console.h"
 #include "output/fatal.h"
 #include "symbols/symbols.h"
@@ -9,11 +11,16 @@ void EmitLabelLine(Context& ctx) {
   while (cursor->Value == ctx.Pc) {
     if (TestBit(cursor->Kind, 1)) {
       ctx.CurSymbol = cursor;
-      LineField line;
-      line = ctx.Indent;
-      AppendSymbolName(ctx, *cursor, ClassAddress, line);
-      line += ':';
-      OutLine(ctx, line);
+      // Written straight into the output: the indentation, the name, a colon, CR LF.
+      char* const start = ctx.OutFile.Reserve(ctx.Indent.size() + MostNameChars + 3);
+      std::memcpy(start, ctx.Indent.data(), ctx.Indent.size());
+      char* p = start + ctx.Indent.size();
+      size_t digitsAt = 0;
+      p += WriteSymbolName(ctx, *cursor, ClassAddress, p, digitsAt);
+      *p++ = ':';
+      *p++ = '\r';
+      *p++ = '\n';
+      ctx.OutFile.Commit(static_cast<size_t>(p - start));
       ctx.LabelWritten.set(ctx.Pc);
       return;
     }

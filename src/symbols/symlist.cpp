@@ -2,6 +2,7 @@
 // defines (outside the image, or inside an instruction or a data line).
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "output/console.h"
 #include "output/fatal.h"
@@ -54,10 +55,21 @@ class ListLine {
 
 void WriteLocation(ListLine& line, uint32_t value) { (line.Begin() << "\t.LOC\t16'").Hex(value).Write(); }
 
-void WriteDataDefinitions(Context& ctx, ListLine& line) {
+// A jump target that no label line defined: outside the image, or within an instruction or a
+// data line.
+bool IsOutsideLabel(const Context& ctx, const SymbolNode& node) {
+  if (!TestBit(node.Marks, 1) || !TestBit(node.Kind, 1)) return false;
+  const bool inside = node.Value < ctx.EndAddress && node.Value >= ctx.StartAddress;
+  return !inside || !ctx.LabelWritten.test(node.Value);
+}
+
+// The data definitions, and the few outside labels noted on the same walk of the list.
+std::vector<SymbolNode*> WriteDataDefinitions(Context& ctx, ListLine& line) {
+  std::vector<SymbolNode*> outsideLabels;
   std::optional<uint32_t> location;
   for (SymbolNode& n : ctx.Symbols[ClassAddress]) {
     SymbolNode* node = &n;
+    if (IsOutsideLabel(ctx, n)) outsideLabels.push_back(node);
     if (!TestBit(node->Marks, 3) || !TestBit(node->Kind, 2)) continue;
     ctx.CurSymbol = node;
     if (!location || *location != node->Value) {
@@ -75,16 +87,13 @@ void WriteDataDefinitions(Context& ctx, ListLine& line) {
     line.Begin().Name(*node, ClassAddress);
     (line << ":\t" << directive << "\t1").Write();
   }
+  return outsideLabels;
 }
 
-void WriteOutsideLabels(Context& ctx, ListLine& line) {
+// One label for each value: the first node of it.
+void WriteOutsideLabels(Context& ctx, ListLine& line, const std::vector<SymbolNode*>& labels) {
   std::optional<uint32_t> lastWritten;
-  for (SymbolNode& n : ctx.Symbols[ClassAddress]) {
-    SymbolNode* node = &n;
-    if (!TestBit(node->Marks, 1) || !TestBit(node->Kind, 1)) continue;
-    // Inside the image only when no label line defined it: a target within an instruction or data line.
-    const bool inside = node->Value < ctx.EndAddress && node->Value >= ctx.StartAddress;
-    if (inside && ctx.LabelWritten.test(node->Value)) continue;
+  for (SymbolNode* node : labels) {
     if (lastWritten && *lastWritten == node->Value) continue;
     lastWritten = uint32_t{node->Value};
     ctx.CurSymbol = node;
@@ -113,7 +122,7 @@ void WriteSymbolList(Context& ctx) {
   }
   OutLine(ctx, "");
   OutLine(ctx, "");
-  WriteDataDefinitions(ctx, line);
+  const std::vector<SymbolNode*> outsideLabels = WriteDataDefinitions(ctx, line);
   OutLine(ctx, "");
-  WriteOutsideLabels(ctx, line);
+  WriteOutsideLabels(ctx, line, outsideLabels);
 }
