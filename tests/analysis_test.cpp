@@ -154,6 +154,38 @@ TEST(AnalysisTest, DataBehindACallToARoutineThatPullsItsReturnAddress) {
   EXPECT_EQ(Analysed(image, Entries({0x1000})), "Iii...IIIII");
 }
 
+TEST(AnalysisTest, ParametersThatTheRoutineStepsOverAreData) {
+  // 1000 JSR 1010; two parameter bytes AD 00 (LDA 16'E800 if read as code, swallowing the
+  // INX); 1005 INX; RTS. 1010 PHA; TXA; PHA; TSX; LDA 0103,X; CLC; ADC #2; STA 0103,X;
+  // BCC +3; INC 0104,X; PLA; TAX; PLA; RTS: the routine adds two to its return address.
+  Bytes image = At({}, 0, {0x20, 0x10, 0x10, 0xAD, 0x00, 0xE8, 0x60});
+  image = At(image, 0x10, {0x48, 0x8A, 0x48, 0xBA, 0xBD, 0x03, 0x01, 0x18, 0x69, 0x02, 0x9D, 0x03, 0x01,
+                           0x90, 0x03, 0xFE, 0x04, 0x01, 0x68, 0xAA, 0x68, 0x60});
+  const std::string routine = "IIIIIiiIIiIiiIiIiiIIII";
+  EXPECT_EQ(Analysed(Image(0x1000, image), Entries({0x1000})), "Iii..II........." + routine);
+  // The sum stored elsewhere (STA 0200,X): the return address stays, so does the fall-through.
+  image[0x1B] = 0x00;
+  image[0x1C] = 0x02;
+  EXPECT_EQ(Analysed(Image(0x1000, image), Entries({0x1000})), "IiiIiiI........." + routine);
+}
+
+TEST(AnalysisTest, BreakIsASystemCallWhenTheHandlerTellsItFromAnInterrupt) {
+  // 1000 LDA #1; BRK; 05 (the service); STA 10; RTS. The IRQ/BRK vector's handler at 1010: PHA;
+  // TXA; PHA; TSX; LDA 0103,X (the pushed status); AND #16'10; BNE +3; JMP (0300); JMP (0302).
+  Bytes image = At({}, 0, {0xA9, 0x01, 0x00, 0x05, 0x85, 0x10, 0x60});
+  image = At(image, 0x10, {0x48, 0x8A, 0x48, 0xBA, 0xBD, 0x03, 0x01, 0x29, 0x10, 0xD0, 0x03, 0x6C, 0x00, 0x03,
+                           0x6C, 0x02, 0x03});
+  std::vector<EntryPoint> entries = Entries({0x1000});
+  entries.push_back({0x1010, "IRQ/BRK", false});
+  const std::string shape = Analysed(Image(0x1000, image), entries);
+  EXPECT_EQ(shape.substr(0, 7), "IiI.IiI");
+  EXPECT_EQ(shape.substr(0x10), "IIIIIiiIiIiIiiIii");
+  // The same code at an entry that is not the vector, or no such handler: a BRK ends the path
+  // as a byte of data would.
+  EXPECT_EQ(Analysed(Image(0x1000, image), Entries({0x1000, 0x1010})).substr(0, 7), ".......");
+  EXPECT_EQ(Analysed(Image(0x1000, image), Entries({0x1000})).substr(0, 7), ".......");
+}
+
 TEST(AnalysisTest, HandlerAddressStoredFromTwoImmediateLoads) {
   // 1000 LDA #<1009; STA 10; LDA #>1009; STA 11; RTS; 1009 INX; INY; DEX; RTS.
   const Bytes bytes{0xA9, 0x09, 0x85, 0x10, 0xA9, 0x10, 0x85, 0x11, 0x60, 0xE8, 0xC8, 0xCA, 0x60};

@@ -56,6 +56,9 @@ AnalysisResult Analyse(const ImageView& image, const std::vector<EntryPoint>& en
   for (const EntryPoint& e : entries) {
     if (image.Holds(e.Address) && e.Checked && !map.IsStart(e.Address)) tracer.Trial(e.Address, TrialRules{});
   }
+  for (const EntryPoint& e : entries) {
+    if (e.Name == BreakVectorName(image.Cpu) && image.Holds(e.Address) && map.IsStart(e.Address)) FollowBreakCalls(analyser, e.Address);
+  }
   TryFirstByte(analyser);
   for (int round = 0; round < MostRounds; ++round) {
     const size_t before = map.Instructions();

@@ -92,6 +92,8 @@ AnalysisResult Analyse(const ImageView& image, const std::vector<EntryPoint>& en
 
 // The vectors of the variant that the image holds, named (only those that lie in it).
 std::vector<EntryPoint> VectorEntries(const ImageView& image);
+// The name of the vector that BRK takes.
+std::string BreakVectorName(Variant cpu);
 
 // Between the passes: in place of the area tracing, when the switches ask for it.
 void AnalyseAreas(Context& ctx);

@@ -47,6 +47,17 @@ class CodeMap {
   // A start whose path failed once: later paths through it fail at once.
   bool HasFailed(uint32_t address) const { return (state_[Index(address)] & FailedBit) != 0; }
   void MarkFailed(uint32_t address) { state_[Index(address)] |= FailedBit; }
+  // The starts whose paths failed, in order; they are failures no more.
+  std::vector<uint32_t> TakeFailures() {
+    std::vector<uint32_t> failed;
+    for (size_t i = 0; i < size_; ++i) {
+      if ((state_[i] & FailedBit) != 0) {
+        state_[i] = static_cast<uint8_t>(state_[i] & ~FailedBit);
+        failed.push_back(start_ + static_cast<uint32_t>(i));
+      }
+    }
+    return failed;
+  }
   bool IsStartOrFailed(uint32_t address) const { return (state_[Index(address)] & (LengthBits | FailedBit)) != 0; }
   // A gap whose trial failed: it is not tried again.
   bool IsFailedGap(uint32_t address) const { return (state_[Index(address)] & FailedGapBit) != 0; }

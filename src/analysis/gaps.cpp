@@ -48,7 +48,10 @@ bool TraceGaps(Analyser& a) {
     }
     const uint32_t gap = at + a.Map.LengthAt(at);
     if (!a.Image.Holds(gap) || !a.Map.IsFree(gap) || a.Map.IsFailedGap(gap)) continue;
-    if (a.Trace.KindAt(at) == Flow::Call && PullsReturnAddress(a.Image, a.Trace.StepAt(at).Target)) continue;  // data there
+    if (a.Trace.KindAt(at) == Flow::Call) {
+      const uint32_t routine = a.Trace.StepAt(at).Target;
+      if (PullsReturnAddress(a.Image, routine) || a.Trace.StepsOverAfterCall(routine) != 0) continue;  // data there
+    }
     TrialRules rules{GapInstructions, true, a.Strict ? 0 : GapAlone};
     rules.KnownSuffices = JumpsIntoKnownCode(a, gap) || LoadsIntoKnownCode(a, gap);
     const TrialOutcome outcome = a.Trace.Trial(gap, rules);

@@ -24,6 +24,7 @@ struct Analyser {
   std::set<uint32_t> ResolvedJumps;     // indirect jumps whose targets were found
   std::vector<uint64_t> TriedTables;    // load tables already tried, in order
   std::vector<uint32_t> Scratch;        // a step's list, its memory kept for the next round
+  size_t BehindFlowEnds = 0;            // addresses behind a flow end, once counted
 
   // Whether a table entry leads to code: known code does, a new target must trace cleanly over
   // enough instructions or into known code; on the 740 always the latter, unless the code is
@@ -33,6 +34,8 @@ struct Analyser {
   void MarkTable(uint32_t from, uint32_t to);
 };
 
+// BRK as a system call, when the handler of the IRQ/BRK vector tells a BRK from an interrupt.
+bool FollowBreakCalls(Analyser& a, uint32_t handler);
 // The first byte of the image, when a trial trace from it is clean.
 bool TryFirstByte(Analyser& a);
 // Gaps right after a flow end, when a trial trace from them is clean and reaches known code.

@@ -1,6 +1,8 @@
 // The sure descent and the trial traces.
 #include "analysis/tracer.h"
 
+#include <cstring>
+
 
 #include "decode/opcodetable.h"
 
@@ -38,6 +40,60 @@ bool AlwaysTaken(const ImageView& image, uint32_t previous, uint32_t branch) {
 }
 }  // namespace
 
+bool Tracer::MayStepOver(uint32_t routine) const {
+  constexpr uint32_t Prologue = 12;  // bytes in which the routine takes the stack pointer
+  if (!Holds(routine)) return false;
+  const size_t i = routine - start_;
+  const uint64_t low = stackReads_[i / 64] >> (i % 64);
+  const uint64_t high = i % 64 == 0 ? 0 : stackReads_[i / 64 + 1] << (64 - i % 64);
+  return ((low | high) & ((uint64_t{1} << Prologue) - 1)) != 0;
+}
+
+uint32_t Tracer::StepsOverAfterCall(uint32_t routine) const {
+  constexpr int Steps = 16;
+  constexpr uint32_t MostSkipped = 8;
+  constexpr uint8_t StackToX = 0xBA;
+  if (!Holds(routine) || !map_.IsStart(routine) || !MayStepOver(routine)) return 0;
+  // The sequence: TSX; ...; LDA 01xx,X; [STA]...; CLC or SEC; ADC #n; STA 01xx,X, with X
+  // left alone after the TSX.
+  bool stackInX = false;
+  uint32_t slot = 0;  // the stack address whose byte A holds, or 0
+  int carry = -1;     // known carry before the ADC, or -1
+  for (uint32_t pc = routine, n = 0; n < Steps && Holds(pc) && map_.IsStart(pc); ++n) {
+    const uint8_t op = ByteAt(pc);
+    const uint8_t length = map_.LengthAt(pc);
+    const uint32_t word = length == 3 ? static_cast<uint32_t>(ByteAt(pc + 1) | ByteAt(pc + 2) << 8) : 0;
+    switch (op) {
+      case StackToX: stackInX = true; break;
+      case 0xBD:  // LDA abs,X
+        slot = stackInX && word >= 0x0101 && word <= 0x0109 ? word : 0;
+        carry = -1;
+        break;
+      case 0x85: case 0x8D: case 0x86: case 0x8E: case 0x84: case 0x8C: case 0x48: break;  // stores, PHA
+      case 0x18: carry = 0; break;  // CLC
+      case 0x38: carry = 1; break;  // SEC
+      case 0x69:  // ADC #n
+        if (slot == 0 || carry < 0) return 0;
+        for (uint32_t at = pc + length; n < Steps && Holds(at) && map_.IsStart(at); at += map_.LengthAt(at), ++n) {
+          const uint8_t next = ByteAt(at);
+          if (next == 0x9D && map_.LengthAt(at) == 3 && static_cast<uint32_t>(ByteAt(at + 1) | ByteAt(at + 2) << 8) == slot) {
+            const uint32_t skipped = ByteAt(pc + 1) + static_cast<uint32_t>(carry);
+            return skipped <= MostSkipped ? skipped : 0;
+          }
+          if (next != 0x85 && next != 0x8D) return 0;  // only stores of the sum before it goes back
+        }
+        return 0;
+      default:
+        // Anything else must leave X (the stack pointer) and A (the return address) alone.
+        if (slot != 0 || forms_[op].Kind != Flow::Continue) return 0;
+        if (op == 0xAA || op == 0xA2 || op == 0xA6 || op == 0xAE || op == 0xB6 || op == 0xBE || op == 0xE8 || op == 0xCA) stackInX = false;
+        break;
+    }
+    pc += length;
+  }
+  return 0;
+}
+
 bool PullsReturnAddress(const ImageView& image, uint32_t routine) {
   return image.Holds(routine) && PullsReturnAddress(image.At(routine));
 }
@@ -49,6 +105,15 @@ Tracer::Tracer(const ImageView& image, CodeMap& map)
   for (size_t opcode = 0; opcode < forms_.size(); ++opcode) {
     const OpcodeForm& form = FormOf(image.Cpu, static_cast<uint8_t>(opcode));
     forms_[opcode] = {form.Length, form.FlowKind, 0};
+  }
+  // The TSX bytes, for the look at the start of a routine (one word more past the end).
+  constexpr uint8_t StackToX = 0xBA;
+  stackReads_.assign(size_ / 64 + 2, 0);
+  for (const uint8_t* p = bytes_; size_ > 0; ++p) {
+    p = static_cast<const uint8_t*>(std::memchr(p, StackToX, size_ - static_cast<size_t>(p - bytes_)));
+    if (p == nullptr) break;
+    const size_t i = static_cast<size_t>(p - bytes_);
+    stackReads_[i / 64] |= uint64_t{1} << (i % 64);
   }
 }
 
@@ -118,7 +183,13 @@ bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<u
   while (true) {
     if (pc != start && Holds(pc) && map_.IsStartOrFailed(pc)) return map_.IsStart(pc);
     const Step ins = Check(pc);
-    if (!ins.IsInstruction()) return false;
+    if (!ins.IsInstruction()) {
+      if (!breakCalls_ || ByteAt(pc) != BreakOpcode || !Holds(pc + 1) || !map_.AllFree(pc, 2) || FillAt(pc)) return false;
+      map_.Place(pc);
+      map_.MarkTable(pc + 1);
+      pc += 2;
+      continue;
+    }
     map_.Place(pc);
     const uint32_t next = pc + ins.Length;
     switch (ins.Kind) {
@@ -135,9 +206,16 @@ bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<u
         return true;
       case Flow::Call:
         // A call need not come back (inline data, a routine that never returns): its
-        // fall-through waits until the surer paths are traced, and a routine that pulls its
-        // return address takes data from behind the call (see inline.cpp).
-        if (!Pulls(ins.Target)) Queue(later, next);
+        // fall-through waits until the surer paths are traced (the list keeps the call), and
+        // a routine that pulls its return address takes data from behind the call (see
+        // inline.cpp).
+        if (!Pulls(ins.Target)) {
+          if (MayStepOver(ins.Target)) {
+            if (Holds(next)) later.push_back(pc | CallSite);
+          } else {
+            Queue(later, next);
+          }
+        }
         Queue(work, ins.Target);
         return true;
       case Flow::JumpIndirect:
@@ -146,6 +224,16 @@ bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<u
         return true;
     }
   }
+}
+
+uint32_t Tracer::AfterCall(uint32_t call) {
+  const Step step = StepAt(call);
+  const uint32_t next = call + step.Length;
+  const uint32_t skipped = StepsOverAfterCall(step.Target);
+  for (uint32_t at = next; at < next + skipped && Holds(at); ++at) {
+    if (map_.IsFree(at)) map_.MarkTable(at);
+  }
+  return next + skipped;
 }
 
 void Tracer::Descend(const std::vector<uint32_t>& starts) {
@@ -160,6 +248,7 @@ void Tracer::Descend(const std::vector<uint32_t>& starts) {
       work.pop_back();
     } else {
       start = later[nextLater++];
+      if ((start & CallSite) != 0) start = AfterCall(start & ~CallSite);
       // Half of the list taken: the rest moves to its front, so that the list stays as long as
       // what waits in it (on a run of calls, one each) and its pages are reused.
       if (2 * nextLater >= later.size()) {
@@ -244,7 +333,7 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
           break;
         }
         previous = pc;
-        pc = next;
+        pc = flow == Flow::Call ? next + StepsOverAfterCall(ins.Target) : next;
       }
     }
     return true;

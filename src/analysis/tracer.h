@@ -43,6 +43,18 @@ class Tracer {
  public:
   Tracer(const ImageView& image, CodeMap& map);
 
+  // How many bytes behind a call to the routine it steps over: a routine that reads its
+  // return address on the stack (TSX, then LDA 16'0101+k,X), adds a constant to it and writes
+  // it back returns that many bytes further on, over the parameters behind the call. 0 for
+  // any other routine, and for one that is not known code.
+  uint32_t StepsOverAfterCall(uint32_t routine) const;
+  // Whether it may: a TSX among its first bytes (most routines have none).
+  bool MayStepOver(uint32_t routine) const;
+
+  // From now on the descent takes a BRK as a system call: the image's interrupt handler tells
+  // a BRK from an interrupt, so a BRK comes back, two bytes on (its second byte is data).
+  void TakeBreakAsCall() { breakCalls_ = true; }
+
   // Recursive descent from starts taken as code. Every path runs from a start to a flow end, a
   // branch, a call or known code; one that reaches a byte that is no instruction, runs off the
   // image or into fill is taken back alone, and the paths it would have led to are never taken.
@@ -90,6 +102,11 @@ class Tracer {
   uint8_t ByteAt(uint32_t address) const { return bytes_[address - start_]; }
   bool Pulls(uint32_t routine) const { return Holds(routine) && PullsReturnAddress(ByteAt(routine)); }
   bool WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<uint32_t>& later);
+  // Where the code goes on after the call at `call`: behind it and behind the parameters that
+  // the routine steps over, which become table bytes.
+  uint32_t AfterCall(uint32_t call);
+  // In the descent's list of fall-throughs, a call whose routine may step over bytes behind it.
+  static constexpr uint32_t CallSite = 0x80000000;
   // A start that is code already, has failed or lies outside needs no path: the descent never
   // takes back a path it kept, nor a failure.
   void Queue(std::vector<uint32_t>& list, uint32_t start) const {
@@ -125,4 +142,6 @@ class Tracer {
   // The starts the current trial placed, whose marks in the map the next trial clears.
   std::vector<uint32_t> trialStarts_;
   int64_t budget_;  // instructions that trials may still place
+  bool breakCalls_ = false;
+  std::vector<uint64_t> stackReads_;  // a bit for each TSX byte of the image
 };

@@ -24,6 +24,8 @@ std::string VectorName(uint32_t address) {
 bool IsMelps(Variant cpu) { return cpu == Variant::Melps740 || cpu == Variant::Melps740MulDiv; }
 }  // namespace
 
+std::string BreakVectorName(Variant cpu) { return IsMelps(cpu) ? "BRK" : "IRQ/BRK"; }
+
 std::vector<EntryPoint> VectorEntries(const ImageView& image) {
   std::vector<EntryPoint> entries;
   const auto add = [&](uint32_t at, std::string name, bool checked) {
@@ -32,12 +34,12 @@ std::vector<EntryPoint> VectorEntries(const ImageView& image) {
   if (IsMelps(image.Cpu)) {
     add(ResetVector, "RESET", false);
     for (uint32_t at = ResetVector - 2; at > Melps740TableLow; at -= 2) add(at, VectorName(at), true);
-    add(Melps740TableLow, "BRK", true);
+    add(Melps740TableLow, BreakVectorName(image.Cpu), true);
     add(0xFFFE, VectorName(0xFFFE), true);
     return entries;
   }
   add(0xFFFC, "RESET", false);
   add(0xFFFA, "NMI", false);
-  add(0xFFFE, "IRQ/BRK", false);
+  add(0xFFFE, BreakVectorName(image.Cpu), false);
   return entries;
 }

@@ -6,6 +6,7 @@
 // of code any word hits a start often. Words that point outside the image (into another ROM)
 // neither hit nor end the run. The other words point to free bytes, which are traced as
 // trials; a target behind a flow end needs only one clean instruction (a stub that returns).
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -68,10 +69,13 @@ bool BehindFlowEnd(const ImageView& image, uint32_t address) {
   return third == JumpOpcode || third == JumpIndirectOpcode;
 }
 
-// How many addresses of the image lie behind a flow end: the chance of a random word to do so.
+// About how many addresses of the image lie behind a flow end (an address behind both an RTS
+// and a JMP counts twice): the chance of a random word to do so.
 size_t CountBehindFlowEnds(const ImageView& image) {
   size_t count = 0;
-  for (uint32_t at = image.Start + 1; at < image.End(); ++at) count += BehindFlowEnd(image, at) ? 1 : 0;
+  for (uint8_t opcode : {ReturnOpcode, ReturnFromInterrupt, JumpOpcode, JumpIndirectOpcode}) {
+    count += static_cast<size_t>(std::count(image.Bytes.begin(), image.Bytes.end(), opcode));
+  }
   return count;
 }
 
@@ -84,7 +88,8 @@ Word PointsAt(const Analyser& a, uint32_t at, uint32_t bias) {
   if (!a.Image.Holds(target)) return target > 0xFFFF ? Word::NoCode : Word::Outside;
   if (a.Map.IsStart(target)) return Word::Known;
   if (!a.Map.IsFree(target)) return Word::NoCode;
-  return BehindFlowEnd(a.Image, target) && a.Trace.LooksLikeCode(target) ? Word::Behind : Word::Free;
+  // A table of entries holds the addresses themselves: pushed words are found by known starts.
+  return bias == 0 && BehindFlowEnd(a.Image, target) && a.Trace.LooksLikeCode(target) ? Word::Behind : Word::Free;
 }
 
 void TakeRun(Analyser& a, uint32_t from, uint32_t to, uint32_t bias) {
@@ -101,7 +106,7 @@ bool FindWordTables(Analyser& a) {
   if (before < LeastKnown) return false;  // no run can point at enough known code
   Surprise surprise;
   Surprise surpriseBehind;
-  size_t behindFlowEnds = 0;  // counted when a run first needs it
+  size_t& behindFlowEnds = a.BehindFlowEnds;  // counted when a run first needs it
   for (uint32_t bias : {0u, 1u}) {
     for (uint32_t parity = 0; parity < 2; ++parity) {
       // The run of words that point at code, and the hits of a table that words pointing
@@ -140,7 +145,7 @@ bool FindWordTables(Analyser& a) {
         if (word == Word::NoCode || word == Word::Outside) {
           closeRun(at);
           if (word == Word::Outside) continue;
-          closeHits();
+          if (hits > 0) closeHits();
           // No word in code points at code: on to the first uncovered byte of this parity.
           const uint32_t uncovered = a.Map.NextUncovered(at);
           if (uncovered > at + 1) at = uncovered + ((uncovered - at) & 1) - 2;
