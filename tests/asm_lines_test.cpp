@@ -145,6 +145,15 @@ TEST(AssemblerLineTest, NamesDefinedAnywhereAndReservationsWriteNothing) {
                     {0xA9, 0x0D, 0xB7, 0x10, 0xD0, 0xFA, 0x20, 0xD2, 0xFF, 0xBD, 0x00, 0x02, 0x8D, 0x01, 0xE0}));
 }
 
+// Values that wait for a name defined further on are placed as the name's value says: a
+// displacement counts from the end of its instruction, as far as -128 and +127.
+TEST(AssemblerLineTest, WaitingValuesArePlacedWhenTheirNameComes) {
+  const std::string body = "\tJUMP,NE\tR8^A_1\r\n\tJUMP,NE\tR8^A_2\r\n\tMOVE\tA,16^V_1\r\n\tMOVE\t#I_1,A\r\n"
+                           "A_1\t=\t16'1081\r\nA_2\t=\t16'F84\r\nV_1\t=\t16'1234\r\nI_1\t=\t16'FF\r\n\t.END\r\n";
+  EXPECT_TRUE(Gives(Header("R6502", "1000") + body, 0x1000, {0xD0, 0x7F, 0xD0, 0x80, 0x8D, 0x34, 0x12, 0xA9, 0xFF}));
+  EXPECT_TRUE(Gives(Header("MELPS740", "1000") + "\tCALL\tSP^V_2\r\nV_2\t=\t16'FF34\r\n\t.END\r\n", 0x1000, {0x22, 0x34}));
+}
+
 // A listing reads as its source: the address and byte columns are passed over.
 TEST(AssemblerLineTest, ListingReadsAsItsSource) {
   const std::string text = (
@@ -189,6 +198,13 @@ TEST(AssemblerLineTest, FaultsAreReportedWithTheirLine) {
       {"R6502", "\t.ASCII\t\"AB\r\n", 10, ".ASCII takes one string"},
       {"R6502", "\t.LOC\t16'1000\r\n\tNOP\r\n\t.LOC\t16'1000\r\n\tNOP\r\n", 13, "the byte at 16'1000 is written twice"},
       {"R6502", "\t.PROCSET Z80\r\n", 10, "unknown instruction set Z80"},
+      // Values that waited for a name and do not fit when it comes.
+      {"R6502", "\tMOVE\t#V_1,A\r\nV_1\t=\t16'100\r\n\t.END\r\n", 10, "the value 16'100 does not fit in a byte"},
+      {"R6502", "\tMOVE\t#V_1,A\r\nV_1\t=\t16'0-16'1\r\n\t.END\r\n", 10, "the value -16'1 does not fit in a byte"},
+      {"R6502", "\tMOVE\tA,16^V_1\r\nV_1\t=\t16'10000\r\n\t.END\r\n", 10, "does not fit in 16 bits"},
+      {"R6502", "\tJUMP,EQ\tR8^A_1\r\n\t.LOC\t16'1082\r\nA_1:\r\n\t.END\r\n", 10,
+       "the branch target 16'1082 is out of reach"},
+      {"MELPS740", "\tCALL\tSP^V_1\r\nV_1\t=\t16'FE00\r\n\t.END\r\n", 10, "is not in 16'FF00 to 16'FFFF"},
   };
   for (const Case& c : cases) {
     const Result r = Assemble(Header(c.procSet, "1000") + c.body);
@@ -289,6 +305,19 @@ TEST(AssemblerLineTest, CommonShapesReadAsTheGeneralReaderReadsThem) {
                 "\tMOVE\t8^V_3a,A\r\n\tMOVE\t8^V_35,A\r\n\tMOVE\t8^SP^1,A\r\nV_12\t=\t16'1\r\nV_3a\t=\t16'3\r\n\t.END\r\n"},
       {"R6502", "\tMOVE\tA,8^V_1\r\n\tMOVE\tA,8^V_2\r\n\tMOVE\tA,8^V_3\r\nV_1\t=\t16'1\r\nV_2\t=\t16'100\r\n\t.END\r\n"},
       {"R65C02", "\tPUSH\tX\r\n\tPUSH\tX\r\n\t.PROCSET R6502\r\n\tPUSH\tX\r\n\t.PROCSET R65C02\r\n\tPUSH\tX\r\n"},
+      // A listing's line after its columns, from a layout learnt in a listing or a source, and
+      // the columns followed by anything else than TABs and the operation.
+      {"R6502", "1000\tA912\t\t\tMOVE\t#16'12,A\r\n1002\tA913\t\t\tMOVE\t#16'13,A\r\n\tMOVE\t#16'14,A\r\n"
+                "1006\tA9\t\t\tMOVE\t#16'1G,A\r\n1008\tA915\tMOVE\t#16'15,A\r\n100A\tA916\t \tMOVE\t#16'16,A\r\n"
+                "100C\tA917\t\t\t\r\n100E\tA918\t\t\tMOVE\t#16'18,A ;\r\n1010\tA919\t\t\t.8\t16'19\r\n"},
+      {"R6502", "\tJUMP,NE\tR8^A_1\r\n1002\tD000\t\t\tJUMP,NE\tR8^A_2\r\n1002\tD000\t\t\tJUMP,NE\tR8^A_3\r\n"
+                "A_1\t=\t16'1081\r\nA_2\t=\t16'F84\r\nA_3\t=\t16'F83\r\n\t.END\r\n"},
+      // .8 lines of one- and two-digit numbers and quoted characters, and the lists that are not.
+      {"R6502", "\t.8\t16'1,16'2,16'3,16'4,16'5,16'6,16'7,16'8,16'9,16'A,16'B,16'C,16'D,16'E,16'F,16'10\r\n"
+                "\t.8\t16'1,16'2,16'3,16'4,16'5,16'6,16'7,16'8,16'9,16'A,16'B,16'C,16'D,16'E,16'F,16'10,16'11\r\n"},
+      {"R6502", "\t.8\t16'12,16'123\r\n\t.8\t16'1,\"x\",16'fF,16'0\r\n\t.8\t16'1_\r\n\t.8\t16'1,\r\n\t.8\t16'1,V_2\r\n"
+                "\t.8\t16'1,16'\r\n\t.8\t16'1 ,16'2\r\n\t.8\t16'1,16'2\n\t.8\t16'1,16'2\r\r\n"
+                "V_2\t=\t16'1FF\r\n\t.END\r\n"},
       {"MELPS740", "\tMUL\t{X}!+8^16'34,A,{S-}A\r\n\tCLOSE_SW\r\n\tCLOSE_SW\r\n"},
       {"MELPS740", "\tSET\tA:#B_1\r\n\tCLR\tA:#B_2\r\n\tSET\tA:#B_3\r\nB_1\t=\t16'7\r\nB_2\t=\t16'8\r\n\t.END\r\n"},
       {"MELPS740", "\tCALL\tSP^16'FF34\r\n\tCALL\tSP^16'FE00\r\n\tMUL\t{X}!+8^16'34,A,{S-}A\r\n\tCLOSE_SW\r\n"},
