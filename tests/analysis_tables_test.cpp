@@ -96,6 +96,13 @@ TEST(TableTest, LimitCheckedBeforeTheLoadEndsTheTable) {
   dispatcher.push_back(0x60);
   const std::string shape = Dispatched(dispatcher, Words({0x1040, 0x1045, 0x104A, 0x104F}), Handlers(4));
   EXPECT_EQ(shape.substr(0x40), "IiIiIIiIiIIiIiI.....");
+  // 1000 CMP #4; BCS 1017; CMP #1; BCC 1017 (a lower bound, no limit); ASL A; TAX; the
+  // dispatcher; 1017 RTS: all four.
+  Bytes bounded{0xC9, 0x04, 0xB0, 0x13, 0xC9, 0x01, 0x90, 0x0F, 0x0A, 0xAA};
+  bounded.insert(bounded.end(), JumpDispatcher.begin(), JumpDispatcher.end());
+  bounded.push_back(0x60);
+  EXPECT_EQ(Dispatched(bounded, Words({0x1040, 0x1045, 0x104A, 0x104F}), Handlers(4)).substr(0x40),
+            "IiIiIIiIiIIiIiIIiIiI");
 }
 
 TEST(TableTest, On740OnlyATableTheCodeJumpsThroughLeadsToNewCode) {

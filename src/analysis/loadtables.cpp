@@ -109,8 +109,9 @@ std::optional<uint32_t> PreviousInstruction(const Analyser& a, uint32_t at) {
   return std::nullopt;
 }
 
-// A bounds check shortly before the load (CMP, CPX or CPY with a constant, then BCS or BCC)
-// limits the index: the table has no more entries than that.
+// A bounds check shortly before the load (CMP, CPX or CPY with a constant, then BCS away)
+// limits the index: the table has no more entries than that. A BCC away on the way to the
+// load leaves only the values at or above the constant: a lower bound, passed over.
 void FindLimit(const Analyser& a, Load& load) {
   constexpr int Steps = 6;
   constexpr uint8_t ShiftA = 0x0A;
@@ -118,7 +119,7 @@ void FindLimit(const Analyser& a, Load& load) {
   for (int n = 0; n < Steps && at; ++n, at = PreviousInstruction(a, *at)) {
     const uint8_t opcode = a.Image.At(*at);
     load.Doubled = load.Doubled || opcode == ShiftA;
-    if (opcode != 0xB0 && opcode != 0x90) continue;
+    if (opcode != 0xB0) continue;
     const std::optional<uint32_t> compare = PreviousInstruction(a, *at);
     if (!compare) return;
     const uint8_t c = a.Image.At(*compare);
