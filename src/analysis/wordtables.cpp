@@ -6,7 +6,7 @@
 // of code any word hits a start often. Words that point outside the image (into another ROM)
 // neither hit nor end the run. The other words point to free bytes, which are traced as
 // trials; a target behind a flow end needs only one clean instruction (a stub that returns).
-#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -72,10 +72,10 @@ bool BehindFlowEnd(const ImageView& image, uint32_t address) {
 // About how many addresses of the image lie behind a flow end (an address behind both an RTS
 // and a JMP counts twice): the chance of a random word to do so.
 size_t CountBehindFlowEnds(const ImageView& image) {
+  std::array<uint8_t, 256> ends{};
+  for (uint8_t opcode : {ReturnOpcode, ReturnFromInterrupt, JumpOpcode, JumpIndirectOpcode}) ends[opcode] = 1;
   size_t count = 0;
-  for (uint8_t opcode : {ReturnOpcode, ReturnFromInterrupt, JumpOpcode, JumpIndirectOpcode}) {
-    count += static_cast<size_t>(std::count(image.Bytes.begin(), image.Bytes.end(), opcode));
-  }
+  for (uint8_t b : image.Bytes) count += ends[b];
   return count;
 }
 
