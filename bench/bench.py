@@ -61,7 +61,7 @@ def medians_ms(commands, folders):
 
 
 MODES = [("one-pass", "Y"), ("two-pass all", "N,N"), ("two-pass detect", "N,Y")]
-DA65_CPU = {"0": "6502", "C": "65c02", "M": "m740"}
+DA65_CPU = {"0": "6502", "C": "65c02", "S": "65sc02", "M": "m740"}
 
 
 def ratio(a, b):
