@@ -63,7 +63,7 @@ bool IsOutsideLabel(const Context& ctx, const SymbolNode& node) {
   return !inside || !ctx.LabelWritten.test(node.Value);
 }
 
-// The data definitions, and the few outside labels noted on the same walk of the list.
+// The data definitions; gives back the outside labels, noted on the same walk of the list.
 std::vector<SymbolNode*> WriteDataDefinitions(Context& ctx, ListLine& line) {
   std::vector<SymbolNode*> outsideLabels;
   std::optional<uint32_t> location;
