@@ -183,14 +183,15 @@ bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<u
   while (true) {
     if (pc != start && Holds(pc) && map_.IsStartOrFailed(pc)) return map_.IsStart(pc);
     const Step ins = Check(pc);
-    if (!ins.IsInstruction()) {
-      if (!breakCalls_ || ByteAt(pc) != BreakOpcode || !Holds(pc + 1) || !map_.AllFree(pc, 2) || FillAt(pc)) return false;
-      map_.Place(pc);
+    const bool breakCall = !ins.IsInstruction() && breakCalls_ && IsBreakCall(pc);
+    if (!ins.IsInstruction() && !breakCall) return false;
+    map_.Place(pc);
+    if (breakCall) {
+      // The byte after the BRK is data; the call comes back behind it.
       map_.MarkTable(pc + 1);
       pc += 2;
       continue;
     }
-    map_.Place(pc);
     const uint32_t next = pc + ins.Length;
     switch (ins.Kind) {
       case Flow::Continue:
@@ -224,6 +225,10 @@ bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<u
         return true;
     }
   }
+}
+
+bool Tracer::IsBreakCall(uint32_t address) const {
+  return Holds(address + 1) && ByteAt(address) == BreakOpcode && map_.AllFree(address, 2) && !FillAt(address);
 }
 
 uint32_t Tracer::AfterCall(uint32_t call) {

@@ -105,6 +105,8 @@ class Tracer {
   // Where the code goes on after the call at `call`: behind it and behind the parameters that
   // the routine steps over, which become table bytes.
   uint32_t AfterCall(uint32_t call);
+  // A BRK with its byte, both free, when BRK is a system call.
+  bool IsBreakCall(uint32_t address) const;
   // In the descent's list of fall-throughs, a call whose routine may step over bytes behind it.
   static constexpr uint32_t CallSite = 0x80000000;
   // A start that is code already, has failed or lies outside needs no path: the descent never
