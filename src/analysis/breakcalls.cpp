@@ -4,15 +4,11 @@
 // AND #16'10) and returns behind that byte. Where the image's handler of the IRQ/BRK vector
 // begins with such a test, a BRK is a call that comes back two bytes on, and the paths that
 // failed at one are traced again.
+#include "analysis/opcodes.h"
 #include "analysis/steps.h"
 
 namespace {
-constexpr uint8_t AndImmediate = 0x29;
 constexpr uint8_t BreakFlag = 0x10;
-constexpr uint8_t LoadIndexedX = 0xBD;
-constexpr uint8_t StackToX = 0xBA;
-constexpr uint8_t PullA = 0x68;
-constexpr uint8_t PushA = 0x48;
 constexpr uint32_t StackTest = 8;  // bytes before the load in which the TSX lies
 
 bool Starts(const Analyser& a, uint32_t at, uint8_t opcode, uint8_t length) {
@@ -22,12 +18,12 @@ bool Starts(const Analyser& a, uint32_t at, uint8_t opcode, uint8_t length) {
 // An AND #16'10 of the pushed status at `at`.
 bool TestsBreakFlag(const Analyser& a, uint32_t at) {
   if (a.Map.LengthAt(at) != 2 || a.Image.At(at + 1) != BreakFlag || at < a.Image.Start + 2) return false;
-  if (Starts(a, at - 2, PullA, 1) && Starts(a, at - 1, PushA, 1)) return true;
-  if (at < a.Image.Start + 3 || !Starts(a, at - 3, LoadIndexedX, 3) || a.Image.At(at - 1) != 0x01) return false;
+  if (Starts(a, at - 2, Opcodes::PullA, 1) && Starts(a, at - 1, Opcodes::PushA, 1)) return true;
+  if (at < a.Image.Start + 3 || !Starts(a, at - 3, Opcodes::LoadIndexedX, 3) || a.Image.At(at - 1) != 0x01) return false;
   const uint8_t slot = a.Image.At(at - 2);
   if (slot < 0x01 || slot > 0x09) return false;
   for (uint32_t back = 1; back <= StackTest && at - 3 >= a.Image.Start + back; ++back) {
-    if (Starts(a, at - 3 - back, StackToX, 1)) return true;
+    if (Starts(a, at - 3 - back, Opcodes::StackToX, 1)) return true;
   }
   return false;
 }
@@ -39,7 +35,7 @@ bool FollowBreakCalls(Analyser& a, uint32_t handler) {
   bool found = false;
   uint32_t pc = handler;
   for (int n = 0; n < Steps && !found && a.Image.Holds(pc) && a.Map.IsStart(pc); ++n) {
-    found = a.Image.At(pc) == AndImmediate && TestsBreakFlag(a, pc);
+    found = a.Image.At(pc) == Opcodes::AndImmediate && TestsBreakFlag(a, pc);
     const Step step = a.Trace.StepAt(pc);
     if (step.Kind == Flow::Jump) {
       pc = step.Target;

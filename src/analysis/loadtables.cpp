@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "analysis/opcodes.h"
 #include "analysis/steps.h"
 
 namespace {
@@ -14,7 +15,6 @@ constexpr uint32_t MostIndexes = 256;
 constexpr uint32_t PairDistance = 16;  // bytes between the two loads of a split table
 constexpr int HolesToEnd = 3;          // unusable entries in a row end a table
 constexpr uint32_t LongestRecord = 4;  // bytes per entry of interleaved tables
-constexpr uint8_t PushA = 0x48;
 
 struct Load {
   uint32_t At;
@@ -53,17 +53,15 @@ Evidence EvidenceOf(const Analyser& a, Load p, Load q) {
 
 // The address a store of A writes (STA zp or STA abs), if the instruction is one.
 std::optional<uint32_t> StoreOfA(const Analyser& a, uint32_t at) {
-  constexpr uint8_t StoreZeroPage = 0x85;
-  constexpr uint8_t StoreAbsolute = 0x8D;
-  if (a.Image.At(at) == StoreZeroPage && a.Map.LengthAt(at) == 2) return a.Image.At(at + 1);
-  if (a.Image.At(at) == StoreAbsolute && a.Map.LengthAt(at) == 3) return a.Image.WordAt(at + 1);
+  if (a.Image.At(at) == Opcodes::StoreZeroPage && a.Map.LengthAt(at) == 2) return a.Image.At(at + 1);
+  if (a.Image.At(at) == Opcodes::StoreAbsolute && a.Map.LengthAt(at) == 3) return a.Image.WordAt(at + 1);
   return std::nullopt;
 }
 
 // Whether the loaded byte is pushed (the push-and-return form) within two instructions.
 bool Pushed(const Analyser& a, uint32_t load) {
   for (uint32_t next = load + 3, n = 0; n < 2 && a.Image.Holds(next) && a.Map.IsStart(next); ++n) {
-    if (a.Image.At(next) == PushA) return true;
+    if (a.Image.At(next) == Opcodes::PushA) return true;
     next += a.Map.LengthAt(next);
   }
   return false;
@@ -114,11 +112,10 @@ std::optional<uint32_t> PreviousInstruction(const Analyser& a, uint32_t at) {
 // load leaves only the values at or above the constant: a lower bound, passed over.
 void FindLimit(const Analyser& a, Load& load) {
   constexpr int Steps = 6;
-  constexpr uint8_t ShiftA = 0x0A;
   std::optional<uint32_t> at = PreviousInstruction(a, load.At);
   for (int n = 0; n < Steps && at; ++n, at = PreviousInstruction(a, *at)) {
     const uint8_t opcode = a.Image.At(*at);
-    load.Doubled = load.Doubled || opcode == ShiftA;
+    load.Doubled = load.Doubled || opcode == Opcodes::ShiftA;
     if (opcode != 0xB0) continue;
     const std::optional<uint32_t> compare = PreviousInstruction(a, *at);
     if (!compare) return;

@@ -3,19 +3,17 @@
 
 #include <cstring>
 
-
+#include "analysis/opcodes.h"
 #include "decode/opcodetable.h"
 
 namespace {
-constexpr uint8_t BitAbsolute = 0x2C;
-constexpr uint8_t BitZeroPage = 0x24;
 constexpr int FillRun = 4;
 // One trial never places more than this; all trials together a few times the image.
 constexpr size_t TrialCap = 16384;
 constexpr int64_t TrialBudgetPerByte = 8;
 constexpr uint32_t NoPrevious = UINT32_MAX;
 
-bool IsBit(uint8_t opcode) { return opcode == BitAbsolute || opcode == BitZeroPage; }
+bool IsBit(uint8_t opcode) { return opcode == Opcodes::BitAbsolute || opcode == Opcodes::BitZeroPage; }
 
 // A branch right after the instruction that settles its condition is always taken: CLC before
 // BCC, SEC before BCS, CLV before BVC, a load of a constant before BNE, BEQ, BPL or BMI.
@@ -52,7 +50,6 @@ bool Tracer::MayStepOver(uint32_t routine) const {
 uint32_t Tracer::StepsOverAfterCall(uint32_t routine) const {
   constexpr int Steps = 16;
   constexpr uint32_t MostSkipped = 8;
-  constexpr uint8_t StackToX = 0xBA;
   if (!Holds(routine) || !map_.IsStart(routine) || !MayStepOver(routine)) return 0;
   // The sequence: TSX; ...; LDA 01xx,X; [STA]...; CLC or SEC; ADC #n; STA 01xx,X, with X
   // left alone after the TSX.
@@ -64,7 +61,7 @@ uint32_t Tracer::StepsOverAfterCall(uint32_t routine) const {
     const uint8_t length = map_.LengthAt(pc);
     const uint32_t word = length == 3 ? static_cast<uint32_t>(ByteAt(pc + 1) | ByteAt(pc + 2) << 8) : 0;
     switch (op) {
-      case StackToX: stackInX = true; break;
+      case Opcodes::StackToX: stackInX = true; break;
       case 0xBD:  // LDA abs,X
         slot = stackInX && word >= 0x0101 && word <= 0x0109 ? word : 0;
         carry = -1;
@@ -107,10 +104,9 @@ Tracer::Tracer(const ImageView& image, CodeMap& map)
     forms_[opcode] = {form.Length, form.FlowKind, 0};
   }
   // The TSX bytes, for the look at the start of a routine (one word more past the end).
-  constexpr uint8_t StackToX = 0xBA;
   stackReads_.assign(size_ / 64 + 2, 0);
   for (const uint8_t* p = bytes_; size_ > 0; ++p) {
-    p = static_cast<const uint8_t*>(std::memchr(p, StackToX, size_ - static_cast<size_t>(p - bytes_)));
+    p = static_cast<const uint8_t*>(std::memchr(p, Opcodes::StackToX, size_ - static_cast<size_t>(p - bytes_)));
     if (p == nullptr) break;
     const size_t i = static_cast<size_t>(p - bytes_);
     stackReads_[i / 64] |= uint64_t{1} << (i % 64);
@@ -228,7 +224,7 @@ bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<u
 }
 
 bool Tracer::IsBreakCall(uint32_t address) const {
-  return Holds(address + 1) && ByteAt(address) == BreakOpcode && map_.AllFree(address, 2) && !FillAt(address);
+  return Holds(address + 1) && ByteAt(address) == Opcodes::Break && map_.AllFree(address, 2) && !FillAt(address);
 }
 
 uint32_t Tracer::AfterCall(uint32_t call) {

@@ -8,6 +8,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/codemap.h"
+#include "analysis/opcodes.h"
 #include "decode/instruction.h"
 
 // What a trial trace must show before it is kept.
@@ -34,9 +35,7 @@ struct Step {
 bool PullsReturnAddress(const ImageView& image, uint32_t routine);
 // The same of the routine's first byte.
 constexpr bool PullsReturnAddress(uint8_t first) {
-  constexpr uint8_t PullA = 0x68;
-  constexpr uint8_t StackToX = 0xBA;
-  return first == PullA || first == StackToX;
+  return first == Opcodes::PullA || first == Opcodes::StackToX;
 }
 
 class Tracer {
@@ -86,7 +85,7 @@ class Tracer {
     if (index >= size_) return Step{};
     const uint8_t opcode = bytes_[index];
     const Step& form = forms_[opcode];
-    if (!form.IsInstruction() || opcode == BreakOpcode || index + form.Length > size_) return Step{};
+    if (!form.IsInstruction() || opcode == Opcodes::Break || index + form.Length > size_) return Step{};
     // Fill is of 16'00 or 16'FF, and a break is no instruction anyway.
     if (opcode == 0xFF && FillAt(address)) return Step{};
     // Most new instructions meet no known bytes at all.
@@ -125,7 +124,6 @@ class Tracer {
   }
   bool FillAt(uint32_t address) const;
   bool FitsKnownBytes(uint32_t address, uint8_t opcode, uint32_t length) const;
-  static constexpr uint8_t BreakOpcode = 0x00;
   // Whether a trial goes on after a branch or a call: not after a branch that is always taken,
   // nor into fill (the branch or the call does not come back there), nor behind a call to a
   // routine that takes the data there.

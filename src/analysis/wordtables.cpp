@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/opcodes.h"
 #include "analysis/steps.h"
 
 namespace {
@@ -53,27 +54,23 @@ bool Free(const Analyser& a, uint32_t at) {
   return a.Image.Holds(at) && a.Map.IsFree(at);
 }
 
-constexpr uint8_t ReturnOpcode = 0x60;
-constexpr uint8_t ReturnFromInterrupt = 0x40;
-constexpr uint8_t JumpOpcode = 0x4C;
-constexpr uint8_t JumpIndirectOpcode = 0x6C;
 
 // The bytes before address end with a flow end: an RTS or RTI byte, or a JMP opcode three
 // bytes back.
 bool BehindFlowEnd(const ImageView& image, uint32_t address) {
   if (!image.Holds(address - 1)) return false;
   const uint8_t last = image.At(address - 1);
-  if (last == ReturnOpcode || last == ReturnFromInterrupt) return true;
+  if (last == Opcodes::Return || last == Opcodes::ReturnFromInterrupt) return true;
   if (!image.Holds(address - 3)) return false;
   const uint8_t third = image.At(address - 3);
-  return third == JumpOpcode || third == JumpIndirectOpcode;
+  return third == Opcodes::Jump || third == Opcodes::JumpIndirect;
 }
 
 // About how many addresses of the image lie behind a flow end (an address behind both an RTS
 // and a JMP counts twice): the chance of a random word to do so.
 size_t CountBehindFlowEnds(const ImageView& image) {
   std::array<uint8_t, 256> ends{};
-  for (uint8_t opcode : {ReturnOpcode, ReturnFromInterrupt, JumpOpcode, JumpIndirectOpcode}) ends[opcode] = 1;
+  for (uint8_t opcode : {Opcodes::Return, Opcodes::ReturnFromInterrupt, Opcodes::Jump, Opcodes::JumpIndirect}) ends[opcode] = 1;
   size_t count = 0;
   for (uint8_t b : image.Bytes) count += ends[b];
   return count;
