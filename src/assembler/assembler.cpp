@@ -28,28 +28,14 @@ void AssembleLine(Assembly& a, std::string_view text) {
 // displacement it goes to, which lies in memory. False for any other, which Place writes or
 // reports.
 bool PlaceQuickly(Assembly& a, FixKind kind, uint32_t address, int name) {
-  if (!a.Names.Defined(name) || address + 1 >= MemorySize) return false;
-  const uint64_t value = static_cast<uint64_t>(a.Names.Value(name));
-  uint8_t* to = a.Memory.data() + address;
-  switch (kind) {
-    case FixKind::Byte:
-      if (value > 0xFF) return false;
-      *to = static_cast<uint8_t>(value);
-      return true;
-    case FixKind::Word:
-      if (value > 0xFFFF) return false;
-      to[0] = static_cast<uint8_t>(value);
-      to[1] = static_cast<uint8_t>(value >> 8);
-      return true;
-    case FixKind::Relative: {
-      if (value > 0xFFFF) return false;
-      const uint64_t distance = (value - (uint64_t{address} + 1)) & 0xFFFF;
-      if (distance > 0x7F && distance < 0xFF80) return false;
-      *to = static_cast<uint8_t>(distance);
-      return true;
-    }
-    default: return false;
+  if (kind != FixKind::Byte && kind != FixKind::Word && kind != FixKind::Relative) return false;
+  uint8_t bytes[2] = {0, 0};
+  if (!a.Names.Defined(name) || address + 1 >= MemorySize || !EncodeValue(kind, address, a.Names.Value(name), nullptr, bytes)) {
+    return false;
   }
+  a.Memory[address] = bytes[0];
+  if (kind == FixKind::Word) a.Memory[address + 1] = bytes[1];
+  return true;
 }
 
 void ResolvePending(Assembly& a) {

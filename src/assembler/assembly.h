@@ -117,9 +117,48 @@ bool CheckMulDiv(Assembly& a, const ShapeEntry& e, std::string_view mnemonic);
 // Writes the instruction of entry `e` when all its values are known and fit, as nearly always;
 // false, with nothing done, otherwise.
 bool EncodeKnown(Assembly& a, const ShapeEntry& e, const int64_t* values);
+// The bytes a value becomes in its place (one, or two for a word); false, and nothing written,
+// when it does not fit.
+inline bool EncodeValue(FixKind kind, uint32_t address, int64_t value, const ShapeEntry* entry, uint8_t bytes[2]) {
+  switch (kind) {
+    case FixKind::Byte:
+    case FixKind::Fill:
+      if (value < 0 || value > 0xFF) return false;
+      bytes[0] = static_cast<uint8_t>(value);
+      return true;
+    case FixKind::Word:
+      if (value < 0 || value > 0xFFFF) return false;
+      bytes[0] = static_cast<uint8_t>(value);
+      bytes[1] = static_cast<uint8_t>(value >> 8);
+      return true;
+    case FixKind::Relative: {
+      const int64_t distance = (value - static_cast<int64_t>(address + 1)) & 0xFFFF;
+      if (value < 0 || value > 0xFFFF || (distance > 0x7F && distance < 0xFF80)) return false;
+      bytes[0] = static_cast<uint8_t>(distance);
+      return true;
+    }
+    case FixKind::SpecialPage:
+      if (value < 0xFF00 || value > 0xFFFF) return false;
+      bytes[0] = static_cast<uint8_t>(value);
+      return true;
+    case FixKind::Bit:
+      if (value < 0 || value > 7 || entry->Opcodes[static_cast<size_t>(value)] < 0) return false;
+      bytes[0] = static_cast<uint8_t>(entry->Opcodes[static_cast<size_t>(value)]);
+      return true;
+  }
+  return false;
+}
+// How the value an operand step reads goes into the instruction.
+constexpr FixKind KindOfStep(StepRead read) {
+  constexpr FixKind Kinds[] = {FixKind::Byte, FixKind::Word, FixKind::Relative, FixKind::Bit, FixKind::SpecialPage};
+  static_assert(static_cast<int>(StepRead::SpecialPage) == 4, "Kinds follows StepRead");
+  return Kinds[static_cast<size_t>(read)];
+}
 // Writes the instruction of entry `e` whose one value, a byte, a word or a branch's displacement
 // after the opcode as most instructions take, is known and fits; false, with nothing done,
 // otherwise.
+// (The checks of EncodeValue for these three, on an unsigned value: this path takes nearly every
+// line, and the general switch cost it several per cent.)
 inline bool EncodeOneOperand(Assembly& a, const ShapeEntry& e, int64_t known) {
   if (e.StepCount != 1) return false;
   uint64_t value = static_cast<uint64_t>(known);
@@ -148,10 +187,8 @@ inline bool EncodeOneOperand(Assembly& a, const ShapeEntry& e, int64_t known) {
 // another entry or a value that does not wait in one word.
 inline bool EncodeWaiting(Assembly& a, const ShapeEntry& e, int name) {
   // The value is the byte, word, displacement or special-page byte after the opcode.
-  constexpr FixKind Kinds[] = {FixKind::Byte, FixKind::Word, FixKind::Relative, FixKind::Bit, FixKind::SpecialPage};
-  static_assert(static_cast<int>(StepRead::SpecialPage) == 4, "Kinds follows StepRead");
   if (e.StepCount != 1 || e.Steps[0] == StepRead::BitNumber) return false;
-  if (!a.Pending.AddName(Kinds[static_cast<size_t>(e.Steps[0])], a.Location + 1, a.Line, name)) return false;
+  if (!a.Pending.AddName(KindOfStep(e.Steps[0]), a.Location + 1, a.Line, name)) return false;
   const uint8_t bytes[4] = {e.Opcode, 0, 0, 0};
   a.EmitInstruction(bytes, e.Length);
   return true;

@@ -24,43 +24,9 @@ bool CheckMulDiv(Assembly& a, const ShapeEntry& e, std::string_view mnemonic) {
   return true;
 }
 
-namespace {
-// The bytes a value becomes in its place (one, or two for a word); false, and nothing written,
-// when it does not fit.
-bool Encode(FixKind kind, uint32_t address, int64_t value, const ShapeEntry* entry, uint8_t bytes[2]) {
-  switch (kind) {
-    case FixKind::Byte:
-    case FixKind::Fill:
-      if (value < 0 || value > 0xFF) return false;
-      bytes[0] = static_cast<uint8_t>(value);
-      return true;
-    case FixKind::Word:
-      if (value < 0 || value > 0xFFFF) return false;
-      bytes[0] = static_cast<uint8_t>(value);
-      bytes[1] = static_cast<uint8_t>(value >> 8);
-      return true;
-    case FixKind::Relative: {
-      const int64_t distance = (value - static_cast<int64_t>(address + 1)) & 0xFFFF;
-      if (value < 0 || value > 0xFFFF || (distance > 0x7F && distance < 0xFF80)) return false;
-      bytes[0] = static_cast<uint8_t>(distance);
-      return true;
-    }
-    case FixKind::SpecialPage:
-      if (value < 0xFF00 || value > 0xFFFF) return false;
-      bytes[0] = static_cast<uint8_t>(value);
-      return true;
-    case FixKind::Bit:
-      if (value < 0 || value > 7 || entry->Opcodes[static_cast<size_t>(value)] < 0) return false;
-      bytes[0] = static_cast<uint8_t>(entry->Opcodes[static_cast<size_t>(value)]);
-      return true;
-  }
-  return false;
-}
-}  // namespace
-
 void Place(Assembly& a, const Fixup& f, int64_t value) {
   uint8_t bytes[2] = {0, 0};
-  if (!Encode(f.Kind, f.Address, value, f.Entry, bytes)) {
+  if (!EncodeValue(f.Kind, f.Address, value, f.Entry, bytes)) {
     std::string text;
     switch (f.Kind) {
       case FixKind::Byte:
@@ -143,7 +109,7 @@ bool EncodeKnown(Assembly& a, const ShapeEntry& e, const int64_t* values) {
   uint32_t offset = 1;  // operand bytes follow the opcode
   for (size_t i = 0; i < e.StepCount; ++i) {
     const OperandPlace place = PlaceOf(e.Steps[i], offset);
-    if (place.At > 2 || !Encode(place.Kind, a.Location + place.At, values[i], &e, bytes + place.At)) return false;
+    if (place.At > 2 || !EncodeValue(place.Kind, a.Location + place.At, values[i], &e, bytes + place.At)) return false;
   }
   a.EmitInstruction(bytes, e.Length);
   return true;
@@ -163,7 +129,7 @@ void EncodeInstruction(Assembly& a, const ShapeEntry& e, const Expr* values) {
     kinds[i] = place.Kind;
     offsets[i] = place.At;
     const std::optional<int64_t> v = Evaluate(values[i], a.Names);
-    if (!v || offsets[i] > 2 || !Encode(kinds[i], start + offsets[i], *v, &e, bytes + offsets[i])) later |= 1u << i;
+    if (!v || offsets[i] > 2 || !EncodeValue(kinds[i], start + offsets[i], *v, &e, bytes + offsets[i])) later |= 1u << i;
   }
   a.EmitInstruction(bytes, e.Length);
   for (size_t i = 0; later != 0; ++i, later >>= 1) {
