@@ -95,7 +95,12 @@ class NodeStore {
   SymbolNode* Make(Args... args) {
     if (nodes_ == nullptr) nodes_ = std::allocator<SymbolNode>().allocate(capacity_);
     if (size_ == capacity_) throw std::bad_alloc();
-    return std::construct_at(nodes_ + size_++, args...);
+    // The bit fields are set by reading their word first: a fresh page first read and then
+    // written faults twice, so the word is written once before (volatile: the compiler would
+    // drop a plain store that the constructor overwrites).
+    SymbolNode* node = nodes_ + size_++;
+    *reinterpret_cast<volatile uint32_t*>(node) = 0;
+    return std::construct_at(node, args...);
   }
   size_t size() const { return size_; }
   SymbolNode* At(size_t place) const { return nodes_ + place; }
