@@ -279,7 +279,7 @@ class SymbolTable {
   void Resume(const SymbolNode* node, uint16_t refLine) {
     if (node->RefLine != refLine) return;
     const size_t place = store_.NumberOf(node) - 1;
-    if (place >= replayNext_ && place < replayEnd_) replayNext_ = place + 1;
+    if (place < replayEnd_) replayNext_ = place + 1;
   }
   // The node answers the key exactly as the list's search would: keys are unique in a list.
   static bool IsKeyOf(const SymbolNode* node, int symbolClass, uint32_t value, uint8_t width, uint8_t kind,
