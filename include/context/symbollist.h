@@ -275,7 +275,10 @@ class SymbolTable {
 
  private:
   // A node found by its search: when this same line made it before the replay, the lines are in
-  // step again (after lines of the first reading that were not read again, such as data areas).
+  // step again (after lines of the first reading that were not read again, such as data areas),
+  // also when the place lies behind the one expected: the analysis enters the symbols of its
+  // instructions out of step with pass 1 after pass 1's own, and one of those must not leave
+  // the rest of pass 2 out of step.
   void Resume(const SymbolNode* node, uint16_t refLine) {
     if (node->RefLine != refLine) return;
     const size_t place = store_.NumberOf(node) - 1;
