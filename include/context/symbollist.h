@@ -65,8 +65,9 @@ struct SymbolNode {
 
  private:
   friend class SortedSymbolList;
-  // The next node of the list as its distance in the node store: every node lives in one
-  // block, so four bytes reach any of them. Zero is none (a node never follows itself).
+  // The next node of the list as its distance in bytes: every node lives in one block, so four
+  // bytes reach any of them, and a distance in bytes costs no multiplication or division by the
+  // node's size at each step. Zero is none (a node never follows itself).
   int32_t next_ = 0;
 };
 static_assert(sizeof(SymbolNode) == 12);
@@ -162,7 +163,8 @@ class SortedSymbolList {
   // The place before the first node, of value 0: where a walk that keeps its place begins.
   SymbolNode* Head() const { return head_; }
   static SymbolNode* Next(const SymbolNode* node) {
-    return node->next_ == 0 ? nullptr : const_cast<SymbolNode*>(node) + node->next_;
+    if (node->next_ == 0) return nullptr;
+    return reinterpret_cast<SymbolNode*>(reinterpret_cast<char*>(const_cast<SymbolNode*>(node)) + node->next_);
   }
 
   // A small number that stands for a node of the run, below HandleLimit, for tables that keep
@@ -177,7 +179,7 @@ class SortedSymbolList {
     return store_.Make(value, width, refLine, kind, marks);
   }
   static void SetNext(SymbolNode* node, SymbolNode* next) {
-    node->next_ = next == nullptr ? 0 : static_cast<int32_t>(next - node);
+    node->next_ = next == nullptr ? 0 : static_cast<int32_t>(reinterpret_cast<char*>(next) - reinterpret_cast<char*>(node));
   }
   static void LinkAfter(SymbolNode* prev, SymbolNode* node) {
     SetNext(node, Next(prev));
