@@ -42,12 +42,16 @@ struct ReadBytes {
 }
 
 // The common case: every byte the instruction can take is buffered, below the top of memory,
-// at the start of the line; the bytes past its length are copied but not counted.
-inline ReadBytes ReadEntry(Context& ctx, Variant variant) {
+// at the start of the line.
+inline bool AllBuffered(const Context& ctx) {
+  const InputFile& in = ctx.InFile;
+  return in.Len - in.Pos >= 3 && ctx.Pc + 3 <= AddressLimit && ctx.LineByteCount == 0;
+}
+
+// The instruction read in the common case; the bytes past its length are copied but not counted.
+inline void ReadBuffered(Context& ctx, Variant variant, ReadBytes& r) {
   InputFile& in = ctx.InFile;
-  if (in.Len - in.Pos < 3 || ctx.Pc + 3 > AddressLimit || ctx.LineByteCount != 0) return ReadByteByByte(ctx, variant);
   const uint8_t* p = in.Buffer.data() + in.Pos;
-  ReadBytes r;
   std::memcpy(r.Bytes.data(), p, 3);
   std::memcpy(ctx.LineBytes.data(), p, 3);
   r.Entry = &EntryOf(variant, p[0]);
@@ -57,7 +61,16 @@ inline ReadBytes ReadEntry(Context& ctx, Variant variant) {
   ctx.ByteValue = p[n - 1];
   in.Pos += static_cast<size_t>(n);
   ctx.Pc = ctx.OnePassMode ? (ctx.Pc + static_cast<uint32_t>(n)) & 0xFFFF : ctx.Pc + static_cast<uint32_t>(n);
-  return r;
+}
+
+// The instruction at Pc, filled in place: a value handed back was assembled in memory field by
+// field and then copied whole, and that read of what was just written stalled every line.
+inline void ReadEntry(Context& ctx, Variant variant, ReadBytes& r) {
+  if (AllBuffered(ctx)) {
+    ReadBuffered(ctx, variant, r);
+  } else {
+    r = ReadByteByByte(ctx, variant);
+  }
 }
 
 uint16_t ValueOf(const ReadBytes& r, int step, uint16_t address) {
@@ -72,7 +85,8 @@ void ScanFlowEnd(Context& ctx) { DefineScannedSymbol(ctx, ctx.Pc, 16, KindEnd, C
 }  // namespace
 
 void ScanInstruction(Context& ctx) {
-  const ReadBytes r = ReadEntry(ctx, VariantOf(ctx));
+  ReadBytes r;
+  ReadEntry(ctx, VariantOf(ctx), r);
   const OpcodeEntry& e = *r.Entry;
   for (int i = 0; i < e.StepCount; ++i) {
     const OperandStep& step = e.Steps[static_cast<size_t>(i)];
@@ -115,7 +129,8 @@ int ScanBufferedLines(Context& ctx, int most) {
 
 void DecodeInstruction(Context& ctx) {
   const Variant variant = VariantOf(ctx);
-  const ReadBytes r = ReadEntry(ctx, variant);
+  ReadBytes r;
+  ReadEntry(ctx, variant, r);
   const OpcodeEntry& e = *r.Entry;
   std::array<uint16_t, 3> values{};
   for (int i = 0; i < e.StepCount; ++i) values[static_cast<size_t>(i)] = ValueOf(r, i, ctx.LineAddress);
