@@ -6,6 +6,7 @@
 // of code any word hits a start often. Words that point outside the image (into another ROM)
 // neither hit nor end the run. The other words point to free bytes, which are traced as
 // trials; a target behind a flow end needs only one clean instruction (a stub that returns).
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -69,10 +70,22 @@ bool BehindFlowEnd(const ImageView& image, uint32_t address) {
 // About how many addresses of the image lie behind a flow end (an address behind both an RTS
 // and a JMP counts twice): the chance of a random word to do so.
 size_t CountBehindFlowEnds(const ImageView& image) {
-  std::array<uint8_t, 256> ends{};
-  for (uint8_t opcode : {Opcodes::Return, Opcodes::ReturnFromInterrupt, Opcodes::Jump, Opcodes::JumpIndirect}) ends[opcode] = 1;
+  // RTS and RTI, JMP and JMP (ind) differ in one bit: two comparisons a byte, which the
+  // compiler does many bytes at a time.
+  static_assert((Opcodes::Return ^ Opcodes::ReturnFromInterrupt) == 0x20 && (Opcodes::Jump ^ Opcodes::JumpIndirect) == 0x20);
+  constexpr uint8_t Fold = static_cast<uint8_t>(~0x20);
+  static_assert((Opcodes::Return & Fold) == Opcodes::ReturnFromInterrupt && (Opcodes::JumpIndirect & Fold) == Opcodes::Jump);
   size_t count = 0;
-  for (uint8_t b : image.Bytes) count += ends[b];
+  constexpr size_t Chunk = 240;  // bytes whose count fits a byte, a multiple of the lanes
+  for (size_t at = 0; at < image.Bytes.size(); at += Chunk) {
+    const size_t end = std::min(image.Bytes.size(), at + Chunk);
+    uint8_t chunk = 0;
+    for (size_t i = at; i < end; ++i) {
+      const uint8_t folded = image.Bytes[i] & Fold;
+      chunk = static_cast<uint8_t>(chunk + (folded == Opcodes::ReturnFromInterrupt) + (folded == Opcodes::Jump));
+    }
+    count += chunk;
+  }
   return count;
 }
 
