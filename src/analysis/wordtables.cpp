@@ -89,11 +89,13 @@ size_t CountBehindFlowEnds(const ImageView& image) {
   return count;
 }
 
-enum class Word : uint8_t { NoCode, Outside, Free, Known, Behind };
+// Taken: the word's first byte is code or table already; NoCode: the word or its target is.
+enum class Word : uint8_t { Taken, NoCode, Outside, Free, Known, Behind };
 
 // What the word at `at` in data points at.
 Word PointsAt(const Analyser& a, uint32_t at, uint32_t bias) {
-  if (!Free(a, at) || !Free(a, at + 1)) return Word::NoCode;
+  if (!Free(a, at)) return Word::Taken;
+  if (!Free(a, at + 1)) return Word::NoCode;
   const uint32_t target = static_cast<uint32_t>(a.Image.WordAt(at)) + bias;
   if (!a.Image.Holds(target)) return target > 0xFFFF ? Word::NoCode : Word::Outside;
   if (a.Map.IsStart(target)) return Word::Known;
@@ -138,27 +140,33 @@ bool FindWordTables(Analyser& a) {
         }
         words = known = 0;
       };
-      const auto closeHits = [&]() {
+      const auto takeHits = [&]() {
         // Hits behind flow ends count from the first hit to the last (the words around a
         // table of entries are other fields of its record); their own number must be unlikely
         // by chance, as such addresses are many.
         const uint32_t inner = (lastHit - firstHit) / 2 + 1;
-        if (behind >= LeastBehind && 2 * hits >= inner) {
+        if (2 * hits >= inner) {
           if (behindFlowEnds == 0) behindFlowEnds = CountBehindFlowEnds(a.Image);
           if (surpriseBehind(inner, behind, behindFlowEnds) >= LeastSurprise) TakeRun(a, firstHit, lastHit + 2, bias);
         }
+      };
+      // Most runs of hits have too few behind flow ends to look further.
+      const auto closeHits = [&]() {
+        if (behind >= LeastBehind) takeHits();
         hits = behind = 0;
       };
       uint32_t at = a.Image.Start + parity;
       for (; at + 1 < a.Image.End(); at += 2) {
         const Word word = PointsAt(a, at, bias);
-        if (word == Word::NoCode || word == Word::Outside) {
+        if (word == Word::Taken || word == Word::NoCode || word == Word::Outside) {
           closeRun(at);
           if (word == Word::Outside) continue;
           if (hits > 0) closeHits();
           // No word in code points at code: on to the first uncovered byte of this parity.
-          const uint32_t uncovered = a.Map.NextUncovered(at);
-          if (uncovered > at + 1) at = uncovered + ((uncovered - at) & 1) - 2;
+          if (word == Word::Taken) {
+            const uint32_t uncovered = a.Map.NextUncovered(at);
+            if (uncovered > at + 1) at = uncovered + ((uncovered - at) & 1) - 2;
+          }
           continue;
         }
         if (words == 0) runStart = at;
