@@ -21,7 +21,6 @@ struct Load {
   uint16_t Base;
   bool ByX;
   bool Pushed;    // a PHA follows within two instructions: the push-and-return form
-  bool Dispatch;  // pushed, or stored to the pointer of an indirect jump: the words are code
   uint32_t Limit; // the index is compared with this before the load (MostIndexes when not)
   bool Doubled;   // the index is doubled (ASL A) between that compare and the load
 };
@@ -37,18 +36,17 @@ struct Reading {
 // What the code around a pair of loads shows about their table.
 struct Evidence {
   bool Pushed = false;
-  bool Dispatch = false;
   uint32_t Limit = MostIndexes;
   bool Doubled = false;
 };
 
-// What the code does with a load: pushes it, jumps through it, checks the index before it.
+// What the code does with a load: pushes it, checks the index before it.
 void Examine(const Analyser& a, Load& load);
 
 Evidence EvidenceOf(const Analyser& a, Load p, Load q) {
   Examine(a, p);
   Examine(a, q);
-  return {p.Pushed || q.Pushed, p.Dispatch || q.Dispatch, std::min(p.Limit, q.Limit), p.Doubled || q.Doubled};
+  return {p.Pushed || q.Pushed, std::min(p.Limit, q.Limit), p.Doubled || q.Doubled};
 }
 
 // The address a store of A writes (STA zp or STA abs), if the instruction is one.
@@ -127,8 +125,13 @@ void FindLimit(const Analyser& a, Load& load) {
 
 void Examine(const Analyser& a, Load& load) {
   load.Pushed = Pushed(a, load.At);
-  load.Dispatch = load.Pushed || JumpsThrough(a, load.At);
   FindLimit(a, load);
+}
+
+// Whether the words are code: pushed, or stored to the pointer of an indirect jump. Asked only
+// of a table that is taken.
+bool Dispatches(const Analyser& a, const Load& p, const Load& q, const Evidence& e) {
+  return e.Pushed || JumpsThrough(a, p.At) || JumpsThrough(a, q.At);
 }
 
 // An indexed load as the search keeps it, in a word: its base in the high half, its distance
@@ -140,7 +143,7 @@ Load LoadOf(const Analyser& a, uint32_t site) {
   const uint32_t at = a.Image.Start + Offset(site);
   bool byX = false;
   IsIndexedLoad(a.Image.At(at), byX);
-  return {at, static_cast<uint16_t>(Base(site)), byX, false, false, MostIndexes, false};
+  return {at, static_cast<uint16_t>(Base(site)), byX, false, MostIndexes, false};
 }
 
 // The indexed loads among the instructions, in address order, into `loads` (whose memory the
@@ -325,7 +328,7 @@ bool TryReadings(Analyser& a, const Load& p, const Load& q, bool split) {
   // one that is known code.
   constexpr int Enough = 3;
   if (chosen == nullptr || best.Score < std::min(Enough, static_cast<int>(chosen->Entries))) return false;
-  return TakeTable(a, *chosen, best.Last, e.Dispatch);
+  return TakeTable(a, *chosen, best.Last, Dispatches(a, p, q, e));
 }
 }  // namespace
 
