@@ -62,12 +62,8 @@ class CodeMap {
   // A gap whose trial failed: it is not tried again.
   bool IsFailedGap(uint32_t address) const { return (state_[Index(address)] & FailedGapBit) != 0; }
   void MarkFailedGap(uint32_t address) { state_[Index(address)] |= FailedGapBit; }
-  // A start placed by the trial under way (the trial clears the marks of the one before).
+  // A start placed by the trial under way.
   bool ByTrial(uint32_t address) const { return (state_[Index(address)] & TrialBit) != 0; }
-  void MarkByTrial(uint32_t address, bool on) {
-    uint8_t& s = state_[Index(address)];
-    s = static_cast<uint8_t>(on ? s | TrialBit : s & ~TrialBit);
-  }
 
   // The first instruction start at or after address, or End().
   uint32_t NextStart(uint32_t address) const {
@@ -95,8 +91,10 @@ class CodeMap {
   size_t Instructions() const { return instructions_; }
 
   // Enters an instruction of the opcode's length; the first instruction that covers a byte
-  // keeps it.
-  void Place(uint32_t address) {
+  // keeps it. A trial's instruction is marked as such and changes only the bytes' states: the
+  // bits of starts, sites and covered bytes, which the tracing does not read, follow when the
+  // trial is kept, so that a trial taken back costs little.
+  void Place(uint32_t address, bool byTrial) {
     const size_t first = Index(address);
     const uint8_t opcode = opcodes_[bytes_[first]];
     const uint8_t length = opcode & LengthBits;
@@ -109,20 +107,9 @@ class CodeMap {
         covers |= uint64_t{1} << i;
       }
     }
-    state[0] = static_cast<uint8_t>((state[0] & ~LengthBits) | length);
-    if (covers != 0) {
-      covered_[first / 64] |= covers << (first % 64);
-      if (first % 64 + length > 64) covered_[first / 64 + 1] |= covers >> (64 - first % 64);
-    }
+    state[0] = static_cast<uint8_t>((state[0] & ~LengthBits) | length | (byTrial ? TrialBit : 0));
+    if (!byTrial) EnterBits(first, opcode, covers, change.States[0]);
     log_.push_back(change);
-    if ((change.States[0] & LengthBits) == 0) {
-      ++instructions_;
-      Set(starts_, first);
-      if (opcode & SiteBit) {
-        std::vector<uint64_t>& sites = sites_[opcode >> SiteShift];
-        Set(sites, first);
-      }
-    }
   }
 
   // A point in the log to go back to.
@@ -131,17 +118,20 @@ class CodeMap {
     while (log_.size() > mark) {
       const Change& c = log_.back();
       const size_t first = Index(c.Address);
-      if ((c.States[0] & LengthBits) == 0) {
-        --instructions_;
-        Clear(starts_, first);
-        const uint8_t opcode = opcodes_[bytes_[first]];
-        if (opcode & SiteBit) Clear(sites_[opcode >> SiteShift], first);
+      if ((state_[first] & TrialBit) == 0) {
+        if ((c.States[0] & LengthBits) == 0) {
+          --instructions_;
+          Clear(starts_, first);
+          const uint8_t opcode = opcodes_[bytes_[first]];
+          if (opcode & SiteBit) Clear(sites_[opcode >> SiteShift], first);
+        }
+        for (size_t i = first; i < first + c.Length; ++i) {
+          if ((c.States[i - first] & (CoverMask << CoverShift)) == 0) Clear(covered_, i);
+        }
       }
       for (size_t i = first; i < first + c.Length; ++i) {
         // Only the bits that placing changes go back: tables and failures marked since stay.
-        const uint8_t before = c.States[i - first];
-        state_[i] = static_cast<uint8_t>((state_[i] & ~PlacedBits) | (before & PlacedBits));
-        if ((before & (CoverMask << CoverShift)) == 0) Clear(covered_, i);
+        state_[i] = static_cast<uint8_t>((state_[i] & ~PlacedBits) | (c.States[i - first] & PlacedBits));
       }
       log_.pop_back();
     }
@@ -149,6 +139,20 @@ class CodeMap {
   // What was placed since the mark stays; the log forgets it.
   void Keep(size_t mark) {
     if (mark == 0) log_.clear();
+  }
+  // The same for a trial: its instructions get their bits and are a trial's no more.
+  void KeepTrial(size_t mark) {
+    for (size_t n = mark; n < log_.size(); ++n) {
+      const Change& c = log_[n];
+      const size_t first = Index(c.Address);
+      state_[first] = static_cast<uint8_t>(state_[first] & ~TrialBit);
+      uint64_t covers = 0;
+      for (uint8_t i = 0; i < c.Length; ++i) {
+        if ((c.States[i] & (CoverMask << CoverShift)) == 0) covers |= uint64_t{1} << i;
+      }
+      EnterBits(first, opcodes_[bytes_[first]], covers, c.States[0]);
+    }
+    Keep(mark);
   }
 
   // The starts, a bit per address from the start address on; the map keeps no starts after (the
@@ -166,13 +170,28 @@ class CodeMap {
   static constexpr uint8_t FailedBit = 0x20;
   static constexpr uint8_t TrialBit = 0x40;
   static constexpr uint8_t FailedGapBit = 0x80;
-  static constexpr uint8_t PlacedBits = LengthBits | CoverMask << CoverShift;
+  static constexpr uint8_t PlacedBits = LengthBits | CoverMask << CoverShift | TrialBit;
   // Per opcode: its length, and whether and which site it is.
   static constexpr uint8_t SiteBit = 0x04;
   static constexpr int SiteShift = 4;
 
   static void Set(std::vector<uint64_t>& bits, size_t i) { bits[i / 64] |= uint64_t{1} << (i % 64); }
   static void Clear(std::vector<uint64_t>& bits, size_t i) { bits[i / 64] &= ~(uint64_t{1} << (i % 64)); }
+
+  // The bits of an instruction placed at index `first`: the bytes it covers first, and its
+  // start and site when none started there before.
+  void EnterBits(size_t first, uint8_t opcode, uint64_t covers, uint8_t stateBefore) {
+    const uint8_t length = opcode & LengthBits;
+    if (covers != 0) {
+      covered_[first / 64] |= covers << (first % 64);
+      if (first % 64 + length > 64) covered_[first / 64 + 1] |= covers >> (64 - first % 64);
+    }
+    if ((stateBefore & LengthBits) == 0) {
+      ++instructions_;
+      Set(starts_, first);
+      if (opcode & SiteBit) Set(sites_[opcode >> SiteShift], first);
+    }
+  }
 
   // The first address at or after address whose bit is set in the words `bits` gives, or End().
   template <typename Bits>

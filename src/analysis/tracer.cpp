@@ -181,7 +181,7 @@ bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<u
     const Step ins = Check(pc);
     const bool breakCall = !ins.IsInstruction() && breakCalls_ && IsBreakCall(pc);
     if (!ins.IsInstruction() && !breakCall) return false;
-    map_.Place(pc);
+    map_.Place(pc, false);
     if (breakCall) {
       // The byte after the BRK is data; the call comes back behind it.
       map_.MarkTable(pc + 1);
@@ -274,9 +274,6 @@ void Tracer::Descend(const std::vector<uint32_t>& starts) {
 
 TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
   if (budget_ <= 0) return TrialOutcome::Failed;
-  // What the last trial placed is forgotten here, whichever way it ended.
-  for (uint32_t address : trialStarts_) map_.MarkByTrial(address, false);
-  trialStarts_.clear();
   const size_t mark = map_.Mark();
   const auto fail = [&](TrialOutcome outcome) {
     map_.Undo(mark);
@@ -320,9 +317,7 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
           exhausted = true;
           return false;
         }
-        map_.Place(pc);
-        map_.MarkByTrial(pc, true);
-        trialStarts_.push_back(pc);
+        map_.Place(pc, true);
         const uint32_t next = pc + ins.Length;
         const Flow flow = ins.Kind;
         // A target in fill lies in what this image does not hold (another bank or ROM).
@@ -360,6 +355,6 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
   if (!enough || (rules.MustReachKnown && !reachedKnown && !alone)) {
     return fail(TrialOutcome::Unmet);
   }
-  map_.Keep(mark);
+  map_.KeepTrial(mark);
   return TrialOutcome::Kept;
 }

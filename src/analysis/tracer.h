@@ -139,8 +139,6 @@ class Tracer {
   CodeMap& map_;
   std::array<Step, 256> forms_;  // length and flow of each opcode of the variant
   std::vector<uint32_t> trialWork_;   // the paths a trial has still to trace
-  // The starts the current trial placed, whose marks in the map the next trial clears.
-  std::vector<uint32_t> trialStarts_;
   int64_t budget_;  // instructions that trials may still place
   bool breakCalls_ = false;
   std::vector<uint64_t> stackReads_;  // a bit for each TSX byte of the image
