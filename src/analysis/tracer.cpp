@@ -251,8 +251,12 @@ void Tracer::Descend(const std::vector<uint32_t>& starts) {
       start = later[nextLater++];
       if ((start & CallSite) != 0) start = AfterCall(start & ~CallSite);
       // Half of the list taken: the rest moves to its front, so that the list stays as long as
-      // what waits in it (on a run of calls, one each) and its pages are reused.
-      if (2 * nextLater >= later.size()) {
+      // what waits in it and its pages are reused. On a run of calls one waits at a time: all
+      // of it is taken, and the list starts again without a move.
+      if (nextLater == later.size()) {
+        later.clear();
+        nextLater = 0;
+      } else if (2 * nextLater >= later.size()) {
         later.erase(later.begin(), later.begin() + static_cast<std::ptrdiff_t>(nextLater));
         nextLater = 0;
       }
