@@ -1,5 +1,6 @@
 // The analysis between the passes: reads the image, runs the analysis, enters the symbols of
 // its instructions and builds the area list that pass 2 walks.
+#include <algorithm>
 #include <cstdio>
 
 #include "analysis/analysis.h"
@@ -32,35 +33,26 @@ std::vector<uint8_t> ReadImage(Context& ctx) {
   return bytes;
 }
 
-// The lines of pass 1, in step with the analysis: pass 1 read the image as one run of lines
-// from its start, each as long as its opcode's form, and entered the symbols of each. Near the
-// end of the image, where a line may be cut short, the walk gives up and says nothing.
-class PassOneLines {
- public:
-  PassOneLines(const ImageView& image, const Lengths& lengths)
-      : bytes_(image.Bytes.data()), start_(image.Start), end_(image.End()), lengths_(lengths), next_(image.Start) {}
-
-  // Whether a line of pass 1 begins at address (addresses asked in ascending order).
-  bool Begins(uint32_t address) {
-    while (next_ < address && next_ != GaveUp) next_ = next_ + 3 <= end_ ? next_ + lengths_[bytes_[next_ - start_]] : GaveUp;
-    return next_ == address && address + 3 <= end_;
-  }
-
- private:
-  static constexpr uint32_t GaveUp = UINT32_MAX;
-  const uint8_t* bytes_;
-  uint32_t start_;
-  uint32_t end_;
-  const Lengths& lengths_;
-  uint32_t next_;
-};
+// The lines of pass 1 that begin before `end`, a bit per address from the start address on
+// (as the analysis's starts): pass 1 read the image as one run of lines from its start, each
+// as long as its opcode's form, and entered the symbols of each. Near the end of the image,
+// where a line may be cut short, the walk stops: those lines count as none.
+std::vector<uint64_t> PassOneLines(const ImageView& image, const Lengths& lengths, uint32_t end) {
+  const uint8_t* bytes = image.Bytes.data();
+  const size_t size = image.Bytes.size();
+  // A line begins before `end` and has its three bytes in the image.
+  const size_t stop = std::min<size_t>(end - image.Start, size < 3 ? 0 : size - 2);
+  std::vector<uint64_t> lines(size / 64 + 1);
+  for (size_t at = 0; at < stop; at += lengths[bytes[at]]) lines[at / 64] |= uint64_t{1} << (at % 64);
+  return lines;
+}
 
 // The analysis found other line starts too, whose symbols pass 2 must find as pass 1 left
 // them; an instruction that begins a line of pass 1 has its symbols already.
 void EnterInstructionSymbols(Context& ctx, const ImageView& image, const Lengths& lengths, const AnalysisResult& result) {
-  PassOneLines passOne(image, lengths);
-  for (uint32_t at : result.Starts) {
-    if (passOne.Begins(at)) continue;
+  const uint32_t end = result.Starts.End();
+  if (end == image.Start) return;  // no instructions
+  for (uint32_t at : result.Starts.Without(PassOneLines(image, lengths, end))) {
     const uint8_t length = lengths[image.At(at)];
     std::array<uint8_t, 3> bytes{};
     for (uint32_t i = 0; i < length; ++i) bytes[i] = image.At(at + i);
