@@ -14,6 +14,7 @@ bool TakesInlineData(const Analyser& a, uint32_t routine) {
 }  // namespace
 
 bool FollowInlineData(Analyser& a) {
+  if (!a.Trace.SomeStartPulls()) return false;
   const size_t before = a.Map.Instructions();
   for (uint32_t at = a.Map.NextStart(a.Image.Start, Site::Call); at < a.Image.End(); at = a.Map.NextStart(at + 1, Site::Call)) {
     const Step call = a.Trace.StepAt(at);

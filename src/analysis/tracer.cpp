@@ -113,6 +113,18 @@ Tracer::Tracer(const ImageView& image, CodeMap& map)
   }
 }
 
+bool Tracer::SomeStartPulls() const {
+  if (map_.Instructions() == 0) return false;
+  for (const uint8_t opcode : {Opcodes::PullA, Opcodes::StackToX}) {
+    for (const uint8_t* p = bytes_; ; ++p) {
+      p = static_cast<const uint8_t*>(std::memchr(p, opcode, size_ - static_cast<size_t>(p - bytes_)));
+      if (p == nullptr) break;
+      if (map_.IsStart(start_ + static_cast<uint32_t>(p - bytes_))) return true;
+    }
+  }
+  return false;
+}
+
 Instruction Tracer::At(uint32_t address) const {
   std::array<uint8_t, 3> bytes{};
   int available = 0;

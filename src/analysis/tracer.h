@@ -49,6 +49,9 @@ class Tracer {
   uint32_t StepsOverAfterCall(uint32_t routine) const;
   // Whether it may: a TSX among its first bytes (most routines have none).
   bool MayStepOver(uint32_t routine) const;
+  // Whether some known instruction begins with PLA or TSX, as a routine that pulls its return
+  // address does: most images have none, and no call needs a look.
+  bool SomeStartPulls() const;
 
   // From now on the descent takes a BRK as a system call: the image's interrupt handler tells
   // a BRK from an interrupt, so a BRK comes back, two bytes on (its second byte is data).
