@@ -89,6 +89,8 @@ class CodeMap {
 
   // How many instructions are placed: a step of the analysis that adds code changes it.
   size_t Instructions() const { return instructions_; }
+  // Their lengths together (where two overlap, the shared bytes count twice).
+  size_t StartBytes() const { return startBytes_; }
 
   // Enters an instruction of the opcode's length; the first instruction that covers a byte
   // keeps it. A trial's instruction is marked as such and changes only the bytes' states: the
@@ -121,6 +123,7 @@ class CodeMap {
       if ((state_[first] & TrialBit) == 0) {
         if ((c.States[0] & LengthBits) == 0) {
           --instructions_;
+          startBytes_ -= c.Length;
           Clear(starts_, first);
           const uint8_t opcode = opcodes_[bytes_[first]];
           if (opcode & SiteBit) Clear(sites_[opcode >> SiteShift], first);
@@ -188,6 +191,7 @@ class CodeMap {
     }
     if ((stateBefore & LengthBits) == 0) {
       ++instructions_;
+      startBytes_ += length;
       Set(starts_, first);
       if (opcode & SiteBit) Set(sites_[opcode >> SiteShift], first);
     }
@@ -226,4 +230,5 @@ class CodeMap {
   std::array<std::vector<uint64_t>, 4> sites_;
   std::vector<Change> log_;
   size_t instructions_ = 0;
+  size_t startBytes_ = 0;
 };

@@ -1,8 +1,9 @@
 // The instructions of the output from the code map.
 #include "analysis/steps.h"
 
-StartSet LayOut(CodeMap& map) {
+StartSet LayOut(CodeMap& map, uint32_t& programBytes) {
   const uint32_t start = map.Start();
+  size_t bytes = map.StartBytes();
   std::vector<uint64_t> bits = map.TakeStarts();
   const auto has = [&](size_t i) { return i / 64 < bits.size() && (bits[i / 64] >> (i % 64) & 1) != 0; };
   for (size_t word = 0; word < bits.size(); ++word) {
@@ -14,8 +15,12 @@ StartSet LayOut(CodeMap& map) {
       const size_t i = word * 64 + static_cast<size_t>(std::countr_zero(near));
       const uint32_t length = map.OpcodeLength(start + static_cast<uint32_t>(i));
       // A later start inside this instruction wins: the bytes before it become data.
-      if ((length >= 2 && has(i + 1)) || (length == 3 && has(i + 2))) bits[word] &= ~(uint64_t{1} << (i % 64));
+      if ((length >= 2 && has(i + 1)) || (length == 3 && has(i + 2))) {
+        bits[word] &= ~(uint64_t{1} << (i % 64));
+        bytes -= length;
+      }
     }
   }
+  programBytes = static_cast<uint32_t>(bytes);
   return StartSet(start, std::move(bits));
 }

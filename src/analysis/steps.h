@@ -51,6 +51,6 @@ bool FindLoadTables(Analyser& a);
 // Runs of words in data that point at known code, with or without the push-and-return bias.
 bool FindWordTables(Analyser& a);
 // The starts of the instructions of the output, in order: where two overlap, the later start
-// wins and the bytes before it are data (the skipped prefix of a BIT).
-// The map hands its starts over: it is done with.
-StartSet LayOut(CodeMap& map);
+// wins and the bytes before it are data (the skipped prefix of a BIT). `programBytes` gets the
+// bytes they cover. The map hands its starts over: it is done with.
+StartSet LayOut(CodeMap& map, uint32_t& programBytes);
