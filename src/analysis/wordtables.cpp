@@ -51,11 +51,6 @@ class Surprise {
   std::vector<double> ways_;  // by words and known, not a number until needed
 };
 
-bool Free(const Analyser& a, uint32_t at) {
-  return a.Image.Holds(at) && a.Map.IsFree(at);
-}
-
-
 // The bytes before address end with a flow end: an RTS or RTI byte, or a JMP opcode three
 // bytes back.
 bool BehindFlowEnd(const ImageView& image, uint32_t address) {
@@ -92,10 +87,10 @@ size_t CountBehindFlowEnds(const ImageView& image) {
 // Taken: the word's first byte is code or table already; NoCode: the word or its target is.
 enum class Word : uint8_t { Taken, NoCode, Outside, Free, Known, Behind };
 
-// What the word at `at` in data points at.
+// What the word at `at` (both bytes in the image) points at.
 Word PointsAt(const Analyser& a, uint32_t at, uint32_t bias) {
-  if (!Free(a, at)) return Word::Taken;
-  if (!Free(a, at + 1)) return Word::NoCode;
+  if (!a.Map.IsFree(at)) return Word::Taken;
+  if (!a.Map.IsFree(at + 1)) return Word::NoCode;
   const uint32_t target = static_cast<uint32_t>(a.Image.WordAt(at)) + bias;
   if (!a.Image.Holds(target)) return target > 0xFFFF ? Word::NoCode : Word::Outside;
   if (a.Map.IsStart(target)) return Word::Known;
