@@ -117,10 +117,12 @@ class CodeMap {
   // A point in the log to go back to.
   size_t Mark() const { return log_.size(); }
   void Undo(size_t mark) {
-    while (log_.size() > mark) {
-      const Change& c = log_.back();
+    // Newest first, so that each byte gets back the state it had before the oldest change.
+    for (size_t n = log_.size(); n-- > mark;) {
+      const Change& c = log_[n];
       const size_t first = Index(c.Address);
-      if ((state_[first] & TrialBit) == 0) {
+      uint8_t* const state = state_.data() + first;
+      if ((state[0] & TrialBit) == 0) {
         if ((c.States[0] & LengthBits) == 0) {
           --instructions_;
           startBytes_ -= c.Length;
@@ -128,16 +130,16 @@ class CodeMap {
           const uint8_t opcode = opcodes_[bytes_[first]];
           if (opcode & SiteBit) Clear(sites_[opcode >> SiteShift], first);
         }
-        for (size_t i = first; i < first + c.Length; ++i) {
-          if ((c.States[i - first] & (CoverMask << CoverShift)) == 0) Clear(covered_, i);
+        for (size_t i = 0; i < c.Length; ++i) {
+          if ((c.States[i] & (CoverMask << CoverShift)) == 0) Clear(covered_, first + i);
         }
       }
-      for (size_t i = first; i < first + c.Length; ++i) {
+      for (size_t i = 0; i < c.Length; ++i) {
         // Only the bits that placing changes go back: tables and failures marked since stay.
-        state_[i] = static_cast<uint8_t>((state_[i] & ~PlacedBits) | (c.States[i - first] & PlacedBits));
+        state[i] = static_cast<uint8_t>((state[i] & ~PlacedBits) | (c.States[i] & PlacedBits));
       }
-      log_.pop_back();
     }
+    if (log_.size() > mark) log_.resize(mark);
   }
   // What was placed since the mark stays; the log forgets it.
   void Keep(size_t mark) {
