@@ -314,8 +314,12 @@ TEST(ExistingOutputTest, RunStoppedBySignalLeavesOnlyWhatItWrote) {
   if (UnderWrapper()) GTEST_SKIP() << "the signal must reach the program itself";
   TempDir dir;
   dir.Write("PIPE.ASM", Repeat('Z', 200000));
+  // A slow build (under AddressSanitizer) may still be working through the bytes it has read
+  // when the signal comes, and stops at the next line, before the last bytes are written: the
+  // shell then must not die of writing them into the closed pipe.
   const std::string script =
       "mkfifo PIPE.BIN || exit 77\n"
+      "trap '' PIPE\n"
       "" + ShellQuote(QUENDORAX_BIN) + " PIPE/C:0,0,Y >console.txt </dev/null &\n"
       "pid=$!\n"
       "exec 3>PIPE.BIN\n"
@@ -324,7 +328,7 @@ TEST(ExistingOutputTest, RunStoppedBySignalLeavesOnlyWhatItWrote) {
       "for i in $(seq 1000); do grep -q '[*]' console.txt && break; sleep 0.01; done\n"
       "kill -TERM $pid\n"
       "sleep 0.1\n"
-      "printf '\\352\\352' >&3\n"
+      "printf '\\352\\352' >&3 2>/dev/null\n"
       "exec 3>&-\n"
       "wait $pid\n"
       "echo \"status $?\"\n";
