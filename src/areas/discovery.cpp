@@ -59,6 +59,20 @@ class IndexSet {
   size_t size_;
 };
 
+// The first place in [lo, hi) where below(place) is false, when it is true before it and false
+// after it. Without a branch on each comparison: the searches land anywhere, and a guessed
+// branch at every halving missed half the time.
+template <class Below>
+size_t FirstNotBelow(size_t lo, size_t hi, Below below) {
+  size_t n = hi - lo;
+  while (n > 1) {
+    const size_t half = n / 2;
+    lo = below(lo + half - 1) ? lo + half : lo;
+    n -= half;
+  }
+  return n == 1 && below(lo) ? lo + 1 : lo;
+}
+
 // The events of the address list in the order the tracing takes them. The list does not
 // change while the areas are traced, so the order is fixed once: jumps by (line, list
 // position) with traced ones skipped, flow ends by their line with the best (value, list
@@ -221,15 +235,7 @@ struct EventOrder {
       }
       lo = hi >= step ? hi - step : 0;
     }
-    while (lo < hi) {
-      const size_t mid = lo + (hi - lo) / 2;
-      if (LineAt(mid) < t) {
-        lo = mid + 1;
-      } else {
-        hi = mid;
-      }
-    }
-    lastFound_ = lo;
+    lastFound_ = FirstNotBelow(lo, hi, [&](size_t i) { return LineAt(i) < t; });
     return lastFound_;
   }
   // After a subtree the search goes on at the line of the jump that opened it: when the jump's
@@ -253,8 +259,7 @@ struct EventOrder {
     // i answers when every end before it lies below t and it does not.
     const bool answers = (i == n || !below(i)) && (i == 0 || below(i - 1));
     if (!answers) {
-      const auto first = std::lower_bound(Ends.begin(), Ends.end(), t, [](const End& e, uint32_t v) { return e.RefLine < v; });
-      i = static_cast<size_t>(first - Ends.begin());
+      i = FirstNotBelow(0, n, below);
     }
     endFound_ = i;
     if (i < n) best = &Ends[i].Best;
