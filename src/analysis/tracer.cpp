@@ -40,7 +40,7 @@ bool AlwaysTaken(const ImageView& image, uint32_t previous, uint32_t branch) {
 
 bool Tracer::MayStepOver(uint32_t routine) const {
   constexpr uint32_t Prologue = 12;  // bytes in which the routine takes the stack pointer
-  if (!Holds(routine)) return false;
+  if (!anyStackReads_ || !Holds(routine)) return false;
   const size_t i = routine - start_;
   const uint64_t low = stackReads_[i / 64] >> (i % 64);
   const uint64_t high = i % 64 == 0 ? 0 : stackReads_[i / 64 + 1] << (64 - i % 64);
@@ -102,6 +102,7 @@ Tracer::Tracer(const ImageView& image, CodeMap& map)
   for (size_t opcode = 0; opcode < forms_.size(); ++opcode) {
     const OpcodeForm& form = FormOf(image.Cpu, static_cast<uint8_t>(opcode));
     forms_[opcode] = {form.Length, form.FlowKind, 0};
+    newForms_[opcode] = opcode == Opcodes::Break ? Step{} : forms_[opcode];
   }
   // The TSX bytes, for the look at the start of a routine (one word more past the end).
   stackReads_.assign(size_ / 64 + 2, 0);
@@ -110,6 +111,7 @@ Tracer::Tracer(const ImageView& image, CodeMap& map)
     if (p == nullptr) break;
     const size_t i = static_cast<size_t>(p - bytes_);
     stackReads_[i / 64] |= uint64_t{1} << (i % 64);
+    anyStackReads_ = true;
   }
 }
 
@@ -191,15 +193,15 @@ bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<u
   while (true) {
     if (pc != start && Holds(pc) && map_.IsStartOrFailed(pc)) return map_.IsStart(pc);
     const Step ins = Check(pc);
-    const bool breakCall = !ins.IsInstruction() && breakCalls_ && IsBreakCall(pc);
-    if (!ins.IsInstruction() && !breakCall) return false;
-    map_.Place(pc, false);
-    if (breakCall) {
+    if (!ins.IsInstruction()) {
+      if (!breakCalls_ || !IsBreakCall(pc)) return false;
       // The byte after the BRK is data; the call comes back behind it.
+      map_.Place(pc, false);
       map_.MarkTable(pc + 1);
       pc += 2;
       continue;
     }
+    map_.Place(pc, false);
     const uint32_t next = pc + ins.Length;
     switch (ins.Kind) {
       case Flow::Continue:

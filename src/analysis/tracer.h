@@ -87,8 +87,8 @@ class Tracer {
     const uint32_t index = address - start_;  // beyond the size below the start
     if (index >= size_) return Step{};
     const uint8_t opcode = bytes_[index];
-    const Step& form = forms_[opcode];
-    if (!form.IsInstruction() || opcode == Opcodes::Break || index + form.Length > size_) return Step{};
+    const Step& form = newForms_[opcode];
+    if (!form.IsInstruction() || index + form.Length > size_) return Step{};
     // Fill is of 16'00 or 16'FF, and a break is no instruction anyway.
     if (opcode == 0xFF && FillAt(address)) return Step{};
     // Most new instructions meet no known bytes at all.
@@ -141,8 +141,10 @@ class Tracer {
   uint32_t size_;
   CodeMap& map_;
   std::array<Step, 256> forms_;  // length and flow of each opcode of the variant
+  std::array<Step, 256> newForms_;  // the same for a new instruction, which is never a break
   std::vector<uint32_t> trialWork_;   // the paths a trial has still to trace
   int64_t budget_;  // instructions that trials may still place
   bool breakCalls_ = false;
   std::vector<uint64_t> stackReads_;  // a bit for each TSX byte of the image
+  bool anyStackReads_ = false;        // most images have none, and no call needs a look
 };
