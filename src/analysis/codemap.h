@@ -101,7 +101,8 @@ class CodeMap {
     const uint8_t opcode = opcodes_[bytes_[first]];
     const uint8_t length = opcode & LengthBits;
     uint8_t* const state = state_.data() + first;
-    const Change change{address, length, {state[0], length > 1 ? state[1] : uint8_t{0}, length > 2 ? state[2] : uint8_t{0}}};
+    // Three states whatever the length: the map has two bytes more than the image.
+    const Change change{address, length, {state[0], state[1], state[2]}};
     uint64_t covers = 0;  // a bit for each byte that this instruction covers first
     for (uint8_t i = 0; i < length; ++i) {
       if ((change.States[i] & (CoverMask << CoverShift)) == 0) {
@@ -187,10 +188,9 @@ class CodeMap {
   // start and site when none started there before.
   void EnterBits(size_t first, uint8_t opcode, uint64_t covers, uint8_t stateBefore) {
     const uint8_t length = opcode & LengthBits;
-    if (covers != 0) {
-      covered_[first / 64] |= covers << (first % 64);
-      if (first % 64 + length > 64) covered_[first / 64 + 1] |= covers >> (64 - first % 64);
-    }
+    // The next word takes what passes the end of this one (the map has one word more).
+    covered_[first / 64] |= covers << (first % 64);
+    covered_[first / 64 + 1] |= covers >> 1 >> (63 - first % 64);
     if ((stateBefore & LengthBits) == 0) {
       ++instructions_;
       startBytes_ += length;
