@@ -25,45 +25,45 @@ class CodeMap {
   size_t Index(uint32_t address) const { return address - start_; }
 
   // The length of the instruction that starts at address, or 0.
-  uint8_t LengthAt(uint32_t address) const { return state_[Index(address)] & LengthBits; }
+  uint8_t LengthAt(uint32_t address) const { return Bits(state_[Index(address)]) & LengthBits; }
   // The length of an instruction of the opcode at address, whether one starts there or not.
   uint8_t OpcodeLength(uint32_t address) const { return opcodes_[bytes_[Index(address)]] & LengthBits; }
   bool IsStart(uint32_t address) const { return LengthAt(address) != 0; }
   // How far back the first instruction that covers the byte starts (0 to 2), or Free.
   int8_t CoverAt(uint32_t address) const {
-    return static_cast<int8_t>(((state_[Index(address)] >> CoverShift) & CoverMask) - 1);
+    return static_cast<int8_t>(((Bits(state_[Index(address)]) >> CoverShift) & CoverMask) - 1);
   }
-  bool IsTable(uint32_t address) const { return (state_[Index(address)] & TableBit) != 0; }
-  void MarkTable(uint32_t address) { state_[Index(address)] |= TableBit; }
+  bool IsTable(uint32_t address) const { return (Bits(state_[Index(address)]) & TableBit) != 0; }
+  void MarkTable(uint32_t address) { AddBits(Index(address), TableBit); }
   // Neither an instruction nor a table covers the byte.
-  bool IsFree(uint32_t address) const { return (state_[Index(address)] & (CoverMask << CoverShift | TableBit)) == 0; }
+  bool IsFree(uint32_t address) const { return (Bits(state_[Index(address)]) & (CoverMask << CoverShift | TableBit)) == 0; }
   // The bytes from address on, `count` of them (1 to 3, in the map), are all free.
   bool AllFree(uint32_t address, uint32_t count) const {
     constexpr uint8_t Busy = CoverMask << CoverShift | TableBit;
-    const uint8_t* s = &state_[Index(address)];
-    const uint8_t all = count == 1 ? s[0] : count == 2 ? s[0] | s[1] : s[0] | s[1] | s[2];
+    const State* s = &state_[Index(address)];
+    const uint8_t all = count == 1 ? Bits(s[0]) : count == 2 ? Bits(s[0]) | Bits(s[1]) : Bits(s[0]) | Bits(s[1]) | Bits(s[2]);
     return (all & Busy) == 0;
   }
   // A start whose path failed once: later paths through it fail at once.
-  bool HasFailed(uint32_t address) const { return (state_[Index(address)] & FailedBit) != 0; }
-  void MarkFailed(uint32_t address) { state_[Index(address)] |= FailedBit; }
+  bool HasFailed(uint32_t address) const { return (Bits(state_[Index(address)]) & FailedBit) != 0; }
+  void MarkFailed(uint32_t address) { AddBits(Index(address), FailedBit); }
   // The starts whose paths failed, in order; they are failures no more.
   std::vector<uint32_t> TakeFailures() {
     std::vector<uint32_t> failed;
     for (size_t i = 0; i < size_; ++i) {
-      if ((state_[i] & FailedBit) != 0) {
-        state_[i] = static_cast<uint8_t>(state_[i] & ~FailedBit);
+      if ((Bits(state_[i]) & FailedBit) != 0) {
+        state_[i] = State(Bits(state_[i]) & ~FailedBit);
         failed.push_back(start_ + static_cast<uint32_t>(i));
       }
     }
     return failed;
   }
-  bool IsStartOrFailed(uint32_t address) const { return (state_[Index(address)] & (LengthBits | FailedBit)) != 0; }
+  bool IsStartOrFailed(uint32_t address) const { return (Bits(state_[Index(address)]) & (LengthBits | FailedBit)) != 0; }
   // A gap whose trial failed: it is not tried again.
-  bool IsFailedGap(uint32_t address) const { return (state_[Index(address)] & FailedGapBit) != 0; }
-  void MarkFailedGap(uint32_t address) { state_[Index(address)] |= FailedGapBit; }
+  bool IsFailedGap(uint32_t address) const { return (Bits(state_[Index(address)]) & FailedGapBit) != 0; }
+  void MarkFailedGap(uint32_t address) { AddBits(Index(address), FailedGapBit); }
   // A start placed by the trial under way.
-  bool ByTrial(uint32_t address) const { return (state_[Index(address)] & TrialBit) != 0; }
+  bool ByTrial(uint32_t address) const { return (Bits(state_[Index(address)]) & TrialBit) != 0; }
 
   // The first instruction start at or after address, or End().
   uint32_t NextStart(uint32_t address) const {
@@ -100,18 +100,18 @@ class CodeMap {
     const size_t first = Index(address);
     const uint8_t opcode = opcodes_[bytes_[first]];
     const uint8_t length = opcode & LengthBits;
-    uint8_t* const state = state_.data() + first;
+    State* const state = state_.data() + first;
     // Three states whatever the length: the map has two bytes more than the image.
     const Change change{address, length, {state[0], state[1], state[2]}};
     uint64_t covers = 0;  // a bit for each byte that this instruction covers first
     for (uint8_t i = 0; i < length; ++i) {
-      if ((change.States[i] & (CoverMask << CoverShift)) == 0) {
-        state[i] = static_cast<uint8_t>(change.States[i] | (i + 1) << CoverShift);
+      if ((Bits(change.States[i]) & (CoverMask << CoverShift)) == 0) {
+        state[i] = State(Bits(change.States[i]) | (i + 1) << CoverShift);
         covers |= uint64_t{1} << i;
       }
     }
-    state[0] = static_cast<uint8_t>((state[0] & ~LengthBits) | length | (byTrial ? TrialBit : 0));
-    if (!byTrial) EnterBits(first, opcode, covers, change.States[0]);
+    state[0] = State((Bits(state[0]) & ~LengthBits) | length | (byTrial ? TrialBit : 0));
+    if (!byTrial) EnterBits(first, opcode, covers, Bits(change.States[0]));
     log_.push_back(change);
   }
 
@@ -122,9 +122,9 @@ class CodeMap {
     for (size_t n = log_.size(); n-- > mark;) {
       const Change& c = log_[n];
       const size_t first = Index(c.Address);
-      uint8_t* const state = state_.data() + first;
-      if ((state[0] & TrialBit) == 0) {
-        if ((c.States[0] & LengthBits) == 0) {
+      State* const state = state_.data() + first;
+      if ((Bits(state[0]) & TrialBit) == 0) {
+        if ((Bits(c.States[0]) & LengthBits) == 0) {
           --instructions_;
           startBytes_ -= c.Length;
           Clear(starts_, first);
@@ -132,12 +132,12 @@ class CodeMap {
           if (opcode & SiteBit) Clear(sites_[opcode >> SiteShift], first);
         }
         for (size_t i = 0; i < c.Length; ++i) {
-          if ((c.States[i] & (CoverMask << CoverShift)) == 0) Clear(covered_, first + i);
+          if ((Bits(c.States[i]) & (CoverMask << CoverShift)) == 0) Clear(covered_, first + i);
         }
       }
       for (size_t i = 0; i < c.Length; ++i) {
         // Only the bits that placing changes go back: tables and failures marked since stay.
-        state[i] = static_cast<uint8_t>((state[i] & ~PlacedBits) | (c.States[i] & PlacedBits));
+        state[i] = State((Bits(state[i]) & ~PlacedBits) | (Bits(c.States[i]) & PlacedBits));
       }
     }
     if (log_.size() > mark) log_.resize(mark);
@@ -151,12 +151,12 @@ class CodeMap {
     for (size_t n = mark; n < log_.size(); ++n) {
       const Change& c = log_[n];
       const size_t first = Index(c.Address);
-      state_[first] = static_cast<uint8_t>(state_[first] & ~TrialBit);
+      state_[first] = State(Bits(state_[first]) & ~TrialBit);
       uint64_t covers = 0;
       for (uint8_t i = 0; i < c.Length; ++i) {
-        if ((c.States[i] & (CoverMask << CoverShift)) == 0) covers |= uint64_t{1} << i;
+        if ((Bits(c.States[i]) & (CoverMask << CoverShift)) == 0) covers |= uint64_t{1} << i;
       }
-      EnterBits(first, opcodes_[bytes_[first]], covers, c.States[0]);
+      EnterBits(first, opcodes_[bytes_[first]], covers, Bits(c.States[0]));
     }
     Keep(mark);
   }
@@ -180,6 +180,12 @@ class CodeMap {
   // Per opcode: its length, and whether and which site it is.
   static constexpr uint8_t SiteBit = 0x04;
   static constexpr int SiteShift = 4;
+
+  // A byte's state bits, of a type of its own: a store into the map is no character store, which
+  // would make the compiler load every member again.
+  enum class State : uint8_t {};
+  static uint8_t Bits(State state) { return static_cast<uint8_t>(state); }
+  void AddBits(size_t i, uint8_t bits) { state_[i] = State(Bits(state_[i]) | bits); }
 
   static void Set(std::vector<uint64_t>& bits, size_t i) { bits[i / 64] |= uint64_t{1} << (i % 64); }
   static void Clear(std::vector<uint64_t>& bits, size_t i) { bits[i / 64] &= ~(uint64_t{1} << (i % 64)); }
@@ -218,14 +224,14 @@ class CodeMap {
   struct Change {
     uint32_t Address;
     uint8_t Length;
-    std::array<uint8_t, 3> States;
+    std::array<State, 3> States;
   };
   uint32_t start_;
   size_t size_;
   size_t words_;
   const uint8_t* bytes_;
   std::array<uint8_t, 256> opcodes_{};
-  std::vector<uint8_t> state_;
+  std::vector<State> state_;
   // A bit per address each: instruction starts, covered bytes, starts of each site's kind.
   std::vector<uint64_t> starts_;
   std::vector<uint64_t> covered_;
