@@ -252,18 +252,25 @@ uint32_t Tracer::AfterCall(uint32_t call) {
 }
 
 void Tracer::Descend(const std::vector<uint32_t>& starts) {
-  std::vector<uint32_t> work(starts.rbegin(), starts.rend());
+  std::vector<uint32_t> work;
+  for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
+    if (Holds(*start)) work.push_back(*start);
+  }
   // The fall-throughs of calls, first in first out; a path's own additions go when it fails.
   std::vector<uint32_t> later;
   size_t nextLater = 0;
-  while (!work.empty() || nextLater < later.size()) {
+  while (true) {
+    // The lists hold starts in the image only; the place after a call may lie outside.
     uint32_t start;
     if (!work.empty()) {
       start = work.back();
       work.pop_back();
-    } else {
+    } else if (nextLater < later.size()) {
       start = later[nextLater++];
-      if ((start & CallSite) != 0) start = AfterCall(start & ~CallSite);
+      if ((start & CallSite) != 0) {
+        start = AfterCall(start & ~CallSite);
+        if (!Holds(start)) continue;
+      }
       // Half of the list taken: the rest moves to its front, so that the list stays as long as
       // what waits in it and its pages are reused. On a run of calls one waits at a time: all
       // of it is taken, and the list starts again without a move.
@@ -274,8 +281,10 @@ void Tracer::Descend(const std::vector<uint32_t>& starts) {
         later.erase(later.begin(), later.begin() + static_cast<std::ptrdiff_t>(nextLater));
         nextLater = 0;
       }
+    } else {
+      break;
     }
-    if (!Holds(start) || map_.IsStartOrFailed(start)) continue;
+    if (map_.IsStartOrFailed(start)) continue;
     const size_t mark = map_.Mark();
     const size_t workSize = work.size();
     const size_t laterSize = later.size();
