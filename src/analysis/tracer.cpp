@@ -267,10 +267,6 @@ void Tracer::Descend(const std::vector<uint32_t>& starts) {
       work.pop_back();
     } else if (nextLater < later.size()) {
       start = later[nextLater++];
-      if ((start & CallSite) != 0) {
-        start = AfterCall(start & ~CallSite);
-        if (!Holds(start)) continue;
-      }
       // Half of the list taken: the rest moves to its front, so that the list stays as long as
       // what waits in it and its pages are reused. On a run of calls one waits at a time: all
       // of it is taken, and the list starts again without a move.
@@ -280,6 +276,10 @@ void Tracer::Descend(const std::vector<uint32_t>& starts) {
       } else if (2 * nextLater >= later.size()) {
         later.erase(later.begin(), later.begin() + static_cast<std::ptrdiff_t>(nextLater));
         nextLater = 0;
+      }
+      if ((start & CallSite) != 0) {
+        start = AfterCall(start & ~CallSite);
+        if (!Holds(start)) continue;
       }
     } else {
       break;
