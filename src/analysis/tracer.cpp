@@ -21,8 +21,8 @@ bool AlwaysTaken(const ImageView& image, uint32_t previous, uint32_t branch) {
   if (previous == NoPrevious) return false;
   const uint8_t before = image.At(previous);
   switch (image.At(branch)) {
-    case 0x90: return before == 0x18;
-    case 0xB0: return before == 0x38;
+    case 0x90: return before == Opcodes::ClearCarry;
+    case 0xB0: return before == Opcodes::SetCarry;
     case 0x50: return before == 0xB8;
     default: break;
   }
@@ -62,22 +62,23 @@ uint32_t Tracer::StepsOverAfterCall(uint32_t routine) const {
     const uint32_t word = length == 3 ? static_cast<uint32_t>(ByteAt(pc + 1) | ByteAt(pc + 2) << 8) : 0;
     switch (op) {
       case Opcodes::StackToX: stackInX = true; break;
-      case 0xBD:  // LDA abs,X
+      case Opcodes::LoadIndexedX:
         slot = stackInX && word >= 0x0101 && word <= 0x0109 ? word : 0;
         carry = -1;
         break;
-      case 0x85: case 0x8D: case 0x86: case 0x8E: case 0x84: case 0x8C: case 0x48: break;  // stores, PHA
-      case 0x18: carry = 0; break;  // CLC
-      case 0x38: carry = 1; break;  // SEC
-      case 0x69:  // ADC #n
+      case Opcodes::StoreZeroPage: case Opcodes::StoreAbsolute: case Opcodes::PushA: break;
+      case 0x86: case 0x8E: case 0x84: case 0x8C: break;  // STX, STY
+      case Opcodes::ClearCarry: carry = 0; break;
+      case Opcodes::SetCarry: carry = 1; break;
+      case Opcodes::AddImmediate:
         if (slot == 0 || carry < 0) return 0;
         for (uint32_t at = pc + length; n < Steps && Holds(at) && map_.IsStart(at); at += map_.LengthAt(at), ++n) {
           const uint8_t next = ByteAt(at);
-          if (next == 0x9D && map_.LengthAt(at) == 3 && static_cast<uint32_t>(ByteAt(at + 1) | ByteAt(at + 2) << 8) == slot) {
+          if (next == Opcodes::StoreIndexedX && map_.LengthAt(at) == 3 && static_cast<uint32_t>(ByteAt(at + 1) | ByteAt(at + 2) << 8) == slot) {
             const uint32_t skipped = ByteAt(pc + 1) + static_cast<uint32_t>(carry);
             return skipped <= MostSkipped ? skipped : 0;
           }
-          if (next != 0x85 && next != 0x8D) return 0;  // only stores of the sum before it goes back
+          if (next != Opcodes::StoreZeroPage && next != Opcodes::StoreAbsolute) return 0;  // only stores of the sum before it goes back
         }
         return 0;
       default:
