@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,84 @@ TEST_P(SymbolTableTest, SymbolNewInPassTwoIsCountedWarnedAndUsed) {
   Define(0xFFD2, 16, KindJump, 0x1003);
   EXPECT_EQ(run.console.str(), "");
   EXPECT_EQ(ctx.SymbolCount, 4);
+}
+
+// Pass 1 gathers its symbols and puts them in order at its end. The lists must then be those
+// of the plain walk, which puts each node in place when it is made, and stay so as nodes come.
+TEST(SymbolTableGathering, SealedListsEqualListsFilledNodeByNode) {
+  struct Def {
+    uint32_t value;
+    uint8_t width;
+    uint8_t kind;
+    uint16_t line;
+    int cls = ClassAddress;
+  };
+  constexpr uint8_t J = KindJump;
+  constexpr uint8_t D = KindData;
+  constexpr uint8_t E = KindEnd;
+  std::vector<std::vector<Def>> cases = {
+      // The lowest value's run grows, a lower value comes, the first run grows again.
+      {{0x40, 8, D, 1}, {0x40, 16, J, 2}, {0x40, 16, J, 3}, {0x20, 8, D, 4}, {0x40, 16, J, 5}, {0x40, 16, J, 6},
+       {0x20, 16, J, 7}},
+      // A lowest value that got no node while it was the lowest.
+      {{0x40, 8, D, 1}, {0x20, 8, D, 2}, {0x40, 16, J, 3}, {0x40, 16, E, 4}},
+      // Several lowest values in turn, each with nodes made before and after; 16'10000 last.
+      {{0x300, 16, J, 1}, {0x300, 16, J, 2}, {0x200, 16, J, 3}, {0x300, 16, J, 4}, {0x200, 16, J, 5},
+       {0x10000, 16, E, 6}, {0x100, 16, J, 7}, {0x200, 16, D, 8}, {0x300, 8, D, 9}, {0x100, 16, J, 10}},
+      // Found again: data nodes whatever their line, jumps only on their own line.
+      {{0x80, 8, D, 1}, {0x80, 16, J, 2}, {0x80, 8, D, 3}, {0x80, 16, J, 2}, {0x7F, 8, D, 4}, {0x80, 16, J, 5}},
+      // Other classes: one node per value, at value 0 too.
+      {{0x12, 8, 0, 1, ClassImmediate}, {0x00, 8, 0, 2, ClassImmediate}, {0x12, 16, 0, 3, ClassImmediate},
+       {0x1234, 16, 0, 4, ClassOffset}, {0x00, 8, 0, 5, ClassOffset}},
+  };
+  // Random runs over few values, so that runs grow long and the lowest value changes.
+  std::mt19937 random(7);
+  for (int n = 0; n < 40; ++n) {
+    std::vector<Def> defs;
+    const uint32_t values[] = {0, 1, 2, 0x80, 0xFF, 0x100, 0x101, 0x8000, 0xFFFF, 0x10000};
+    for (int i = 0; i < 120; ++i) {
+      const uint32_t value = values[random() % std::size(values)];
+      const uint8_t kinds[] = {J, J, D, E, 0};
+      const uint8_t widths[] = {8, 16};
+      const int classes[] = {ClassAddress, ClassAddress, ClassAddress, ClassImmediate, ClassOffset};
+      defs.push_back({value, widths[random() % 2], kinds[random() % 5], static_cast<uint16_t>(random() % 64),
+                      classes[random() % 5]});
+    }
+    cases.push_back(defs);
+  }
+  for (size_t c = 0; c < cases.size(); ++c) {
+    // The first two thirds while gathering; the rest after the seal, as pass 2 and the analysis add.
+    const size_t gathered = cases[c].size() * 2 / 3 + 1;
+    TestRun plain;
+    TestRun sealed;
+    plain.ctx.UseIndexes = false;
+    plain.Symbols();
+    sealed.Symbols();
+    sealed.ctx.Symbols.Gather();
+    for (size_t i = 0; i < cases[c].size(); ++i) {
+      if (i == gathered) sealed.ctx.Symbols.Seal();
+      const Def& d = cases[c][i];
+      for (TestRun* run : {&plain, &sealed}) {
+        run->ctx.LineAddress = d.line;
+        DefineSymbol(run->ctx, d.value, d.width, d.kind, 0, d.cls);
+      }
+    }
+    sealed.ctx.Symbols.Seal();  // nothing left to do when the seal came before the end
+    for (int cls = 0; cls < SymbolClassCount; ++cls) {
+      std::vector<std::string> want;
+      std::vector<std::string> got;
+      for (const SymbolNode& n : plain.ctx.Symbols[cls]) want.push_back(Describe(&n));
+      for (const SymbolNode& n : sealed.ctx.Symbols[cls]) got.push_back(Describe(&n));
+      EXPECT_EQ(got, want) << "case " << c << ", class " << cls;
+      for (const Def& d : cases[c]) {
+        const SymbolNode* first = plain.ctx.Symbols[cls].FirstOf(d.value);
+        const SymbolNode* found = sealed.ctx.Symbols[cls].FirstOf(d.value);
+        EXPECT_EQ(found == nullptr ? "-" : Describe(found), first == nullptr ? "-" : Describe(first))
+            << "case " << c << ", class " << cls << ", value " << Hex(d.value);
+      }
+    }
+    EXPECT_EQ(sealed.ctx.SymbolCount, plain.ctx.SymbolCount) << "case " << c;
+  }
 }
 
 // The list interface itself, on lists of either implementation over a store of their own.

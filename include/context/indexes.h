@@ -34,6 +34,15 @@ class ValueSet {
     }
     InsertWords(from, to);
   }
+  // Calls visit(v) for every member v in ascending order.
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    for (size_t w = 0; w < words_.size(); ++w) {
+      for (uint64_t bits = words_[w]; bits != 0; bits &= bits - 1) {
+        visit(static_cast<uint32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits))));
+      }
+    }
+  }
   // The largest member below v, or -1 when there is none.
   int64_t Below(uint32_t v) const {
     if (v == 0 || words_.empty()) return -1;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "context/indexes.h"
 
@@ -212,6 +213,7 @@ class IndexedSymbolList final : public SortedSymbolList {
   IndexedSymbolList(NodeStore& store, bool isAddressList, size_t expectedValues);
   ~IndexedSymbolList() override;
   FoundSymbol FindOrInsert(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, uint16_t refLine) override;
+  // Not while gathering.
   SymbolNode* FirstOf(uint32_t value) override;
   // The last node of the run of a value below 256 (zero page, immediates), found directly, or
   // nullptr when the list holds no such value.
@@ -219,6 +221,18 @@ class IndexedSymbolList final : public SortedSymbolList {
 
  private:
   friend class SymbolTable;
+  // Gathering: nodes are found and made as always, but not put in order until the table seals
+  // its lists; a run is meanwhile a chain from the node that began it. What a list remembers
+  // so that the order comes out as if every node had been put in place at once: each time the
+  // lowest value gave way to a lower one, its newest node then.
+  struct FormerLowest {
+    uint32_t Value;
+    uint32_t Newest;  // handles
+    uint32_t Second;  // 0 for none
+  };
+  void Gather();
+  void Seal();
+  void NoteLowest(const SymbolNode* node);
   // FindOrInsert made part of its caller, the symbol table, in the lists' own file.
   [[gnu::always_inline]] FoundSymbol Find(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, uint16_t refLine);
   struct Index;
@@ -229,7 +243,7 @@ class IndexedSymbolList final : public SortedSymbolList {
   uint32_t* RunLastSlot(uint32_t value);
   void AddRun(SymbolNode* node);
   SymbolNode* NodeBefore(uint32_t value);
-  SymbolNode* FindInRun(SymbolNode* prev, uint32_t value, uint64_t key);
+  SymbolNode* FindInRun(SymbolNode* first, uint32_t value, uint64_t key);
   SymbolNode* FindKeyed(uint64_t key);
   void AddKeyed(SymbolNode* node);
   void MarkLongRun(uint32_t value, SymbolNode* first);
@@ -240,6 +254,9 @@ class IndexedSymbolList final : public SortedSymbolList {
   size_t expectedValues_;
   int32_t topJumpLine_ = -1;  // the highest line of a jump in the list, -1 for none
   std::unique_ptr<Index> index_;
+  bool gathering_ = false;
+  std::vector<FormerLowest> formerLowest_;
+  FormerLowest lowest_{0, 0, 0};  // the lowest value so far (Newest 0: none yet)
 };
 
 // The five lists of a run and the store of their nodes.
@@ -272,6 +289,12 @@ class SymbolTable {
   // made (pass 2 reads the lines of pass 1 again): indexed lists then try the node that comes
   // next in that order before they search.
   void Replay();
+  // From here until Seal the indexed lists only gather their nodes (pass 1 makes most of them,
+  // and putting each in order where it is made cost more than the whole pass); Seal orders
+  // every list at once, exactly as if each node had been put in place when it was made. Lists
+  // are not walked in between. Nothing happens for plain lists.
+  [[gnu::noinline]] void Gather();
+  [[gnu::noinline]] void Seal();
   // A node outside every list, for the one-pass mode, which keeps no lists.
   SymbolNode* Loose() { return store_.Make(); }
 
@@ -298,6 +321,7 @@ class SymbolTable {
   size_t imageSize_ = 0;
   std::array<std::unique_ptr<SortedSymbolList>, SymbolClassCount> lists_;
   bool indexed_ = false;
+  bool gathering_ = false;
   // The replay: the place in the store of the node expected next, and the end of the nodes
   // made before Replay (nothing to replay before it is called).
   size_t replayNext_ = 0;

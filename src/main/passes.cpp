@@ -204,12 +204,14 @@ void RunPasses(Context& ctx) {
     if (ctx.PassTwo) {
       RunLines(ctx);
     } else {
+      ctx.Symbols.Gather();
       ScanLines(ctx);
     }
     ConsoleWrite(ctx, "\r\n");
     if (ctx.PassTwo) break;
     ctx.EndAddress = ctx.Pc;
     DefineSymbol(ctx, ctx.EndAddress, 16, KindEnd, 0, ClassAddress);
+    ctx.Symbols.Seal();
     RewindInput(ctx);
     if (ctx.Analysis.AskAnalysis() && !ctx.DisassembleAll) {
       AnalyseAreas(ctx);

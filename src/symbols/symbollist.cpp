@@ -1,5 +1,6 @@
 // The symbol lists: the plain walk and the indexed search behind one interface.
 #include "context/symbollist.h"
+#include "symbols/listindex.h"
 
 FoundSymbol WalkedSymbolList::FindOrInsert(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
                                            uint16_t refLine) {
@@ -43,17 +44,6 @@ SymbolNode* WalkedSymbolList::FirstOf(uint32_t value) {
   }
   return nullptr;
 }
-
-// Per list: the values present, and the last node of the run of each value; the first node of
-// a run follows the last node of the value below. The address list also keeps the nodes of
-// long runs by their whole key. Nodes are kept by handle: four bytes a slot.
-struct IndexedSymbolList::Index {
-  std::array<uint32_t, 256> LowLast{};  // values below 256, by value; 0 for none
-  NumberTable RunLast;                  // the other values
-  ValueSet Present;
-  NumberTable Keyed;
-  ValueSet LongRuns;
-};
 
 namespace {
 // Runs of address symbols are walked to find a matching node while they are short; a run
@@ -126,19 +116,19 @@ void IndexedSymbolList::MarkLongRun(uint32_t value, SymbolNode* first) {
   }
 }
 
-// The node of the run that starts after prev with this key, or nullptr.
-SymbolNode* IndexedSymbolList::FindInRun(SymbolNode* prev, uint32_t value, uint64_t key) {
+// The node of the run that starts at first with this key, or nullptr.
+SymbolNode* IndexedSymbolList::FindInRun(SymbolNode* first, uint32_t value, uint64_t key) {
   if (index_->LongRuns.Contains(value)) return FindKeyed(key);
   size_t length = 0;
   SymbolNode* found = nullptr;
-  for (SymbolNode* n = Next(prev); n != nullptr && n->Value == value; n = Next(n), ++length) {
+  for (SymbolNode* n = first; n != nullptr && n->Value == value; n = Next(n), ++length) {
     if (KeyOf(n) == key) {
       found = n;
       break;
     }
   }
   // A long search that found its node is as costly as one that did not: both index the run.
-  if (length >= LongRun) MarkLongRun(value, Next(prev));
+  if (length >= LongRun) MarkLongRun(value, first);
   return found;
 }
 
@@ -174,7 +164,11 @@ FoundSymbol IndexedSymbolList::InsertValue(uint32_t value, uint8_t width, uint8_
   TheIndex();  // made at the first search
   SymbolNode* node = Make(value, width, kind, marks, refLine);
   NoteJumpLine(node);
-  LinkAfter(NodeBefore(value), node);
+  if (gathering_) {
+    NoteLowest(node);
+  } else {
+    LinkAfter(NodeBefore(value), node);
+  }
   AddRun(node);
   return {node, true};
 }
@@ -182,9 +176,11 @@ FoundSymbol IndexedSymbolList::InsertValue(uint32_t value, uint8_t width, uint8_
 // An address run whose last node does not match: the match further in, or a new node.
 FoundSymbol IndexedSymbolList::FindInRunOrInsert(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
                                                  uint16_t refLine, bool newJumpLine) {
-  SymbolNode* prev = NodeBefore(value);
+  // While gathering, the run's chain begins at its first node, whose place the index keeps.
+  SymbolNode* prev = gathering_ ? nullptr : NodeBefore(value);
+  SymbolNode* first = gathering_ ? NodeOf(*RunLastSlot(value)) : Next(prev);
   if (!newJumpLine) {
-    if (SymbolNode* match = FindInRun(prev, value, NodeKey(value, width, kind, refLine))) {
+    if (SymbolNode* match = FindInRun(first, value, NodeKey(value, width, kind, refLine))) {
       match->Marks |= marks;
       return {match, false};
     }
@@ -192,7 +188,13 @@ FoundSymbol IndexedSymbolList::FindInRunOrInsert(uint32_t value, uint8_t width, 
   SymbolNode* node = Make(value, width, kind, marks, refLine);
   NoteJumpLine(node);
   if (index_->LongRuns.Contains(value)) AddKeyed(node);
-  if (prev == head_) {
+  if (gathering_) {
+    LinkAfter(first, node);
+    if (value == lowest_.Value) {
+      if (lowest_.Second == 0) lowest_.Second = HandleOf(node);
+      lowest_.Newest = HandleOf(node);
+    }
+  } else if (prev == head_) {
     // The run that starts the list: the new node goes right after its first node.
     SymbolNode* first = Next(head_);
     LinkAfter(first, node);
