@@ -268,6 +268,33 @@ struct EventOrder {
     }
     return best;
   }
+
+  // The jump that wins the pick at t without a search, or nullptr. The pick is a function of
+  // t and of the jumps traced so far. When t is the line of the jump picked last, the next
+  // untraced jump after it is the best jump at t; and the end that lost to the last jump still
+  // loses to it if it lies on a lower line: every end that qualifies at t qualified then.
+  // Most picks follow a jump that opened no subtree, on the next line.
+  SymbolNode* FollowingJump(uint32_t t) {
+    if (lastJump_ == nullptr || lastJump_->RefLine != t) return nullptr;
+    const size_t index = Untraced.FirstFrom(lastJumpIndex_ + 1);
+    if (index >= Places()) return nullptr;
+    SymbolNode* jump = JumpAt(index);
+    if (lostEnd_ != nullptr && !(jump->RefLine < KeyOf(*lostEnd_))) return nullptr;
+    Untraced.Erase(index);
+    lastJump_ = jump;
+    lastJumpIndex_ = index;
+    return jump;
+  }
+  // What the last pick gave: a jump at its place and the end it won against, or another event.
+  void NoteJump(SymbolNode* jump, size_t index, const Event* end) {
+    lastJump_ = jump;
+    lastJumpIndex_ = index;
+    lostEnd_ = end;
+  }
+  void NoteOther() { lastJump_ = nullptr; }
+  SymbolNode* lastJump_ = nullptr;
+  size_t lastJumpIndex_ = 0;
+  const Event* lostEnd_ = nullptr;  // in Ends or IrregularEnds, which no longer change
 };
 
 struct Trace {
@@ -288,16 +315,27 @@ bool SomeJumpInRun(Context& ctx, uint32_t addr) {
 }
 
 SymbolNode* PickIndexed(Context& ctx, EventOrder& events, uint32_t t) {
+  if (SymbolNode* jump = events.FollowingJump(t)) {
+    SetBit(jump->Marks, 4);
+    return jump;
+  }
   while (true) {
     size_t jumpIndex = 0;
     SymbolNode* jump = events.BestJump(t, jumpIndex);
     const EventOrder::Event* end = events.BestEnd(t);
-    if (jump == nullptr && end == nullptr) return nullptr;
+    if (jump == nullptr && end == nullptr) {
+      events.NoteOther();
+      return nullptr;
+    }
     const bool jumpWins = end == nullptr || (jump != nullptr && events.Before(jump, *end));
     SymbolNode* best = jumpWins ? jump : events.NodeOf(*end);
     SetBit(best->Marks, 4);
-    if (!jumpWins) return best;
+    if (!jumpWins) {
+      events.NoteOther();
+      return best;
+    }
     events.Untraced.Erase(jumpIndex);
+    events.NoteJump(jump, jumpIndex, end);
     if (end != nullptr && best->RefLine == EventOrder::KeyOf(*end) && !SomeJumpInRun(ctx, best->RefLine)) continue;
     return best;
   }
