@@ -75,6 +75,18 @@ class CodeMap {
     const std::vector<uint64_t>& sites = sites_[static_cast<size_t>(site)];
     return Next(address, [&](size_t word) { return sites[word]; });
   }
+  // The same, passing over the addresses that `passed` holds (see Pass): a step that has seen a
+  // site it will never use need not look at it again.
+  uint32_t NextStart(uint32_t address, Site site, const std::vector<uint64_t>& passed) const {
+    if (passed.empty()) return NextStart(address, site);
+    const std::vector<uint64_t>& sites = sites_[static_cast<size_t>(site)];
+    return Next(address, [&](size_t word) { return sites[word] & ~passed[word]; });
+  }
+  // Enters the address into `passed`, a bit per address as the starts (empty until the first).
+  void Pass(std::vector<uint64_t>& passed, uint32_t address) const {
+    if (passed.empty()) passed.resize(words_);
+    Set(passed, Index(address));
+  }
   // How many starts are of the site's kind.
   size_t Count(Site site) const {
     size_t count = 0;

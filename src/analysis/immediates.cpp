@@ -24,13 +24,19 @@ char StoredRegister(uint8_t opcode) {
   }
 }
 
-std::vector<Stored> StoredImmediates(const Analyser& a) {
+std::vector<Stored> StoredImmediates(Analyser& a) {
   std::vector<Stored> stored;
-  for (uint32_t at = a.Map.NextStart(a.Image.Start, Site::ImmediateLoad); at + 2 < a.Image.End(); at = a.Map.NextStart(at + 1, Site::ImmediateLoad)) {
-    if (a.Map.LengthAt(at) != 2) continue;
+  std::vector<uint64_t>& passed = a.PassedSites;
+  for (uint32_t at = a.Map.NextStart(a.Image.Start, Site::ImmediateLoad, passed); at + 2 < a.Image.End();
+       at = a.Map.NextStart(at + 1, Site::ImmediateLoad, passed)) {
     const char reg = LoadedRegister(a.Image.At(at));
     const uint32_t store = at + 2;
-    if (reg == 0 || !a.Map.IsStart(store) || StoredRegister(a.Image.At(store)) != reg) continue;
+    // Whether a store of the register follows is a matter of the bytes alone.
+    if (a.Map.LengthAt(at) != 2 || reg == 0 || StoredRegister(a.Image.At(store)) != reg) {
+      a.Map.Pass(passed, at);
+      continue;
+    }
+    if (!a.Map.IsStart(store)) continue;
     const uint16_t dest = a.Map.LengthAt(store) == 3 ? a.Image.WordAt(store + 1) : a.Image.At(store + 1);
     stored.push_back({at, dest, a.Image.At(at + 1)});
   }

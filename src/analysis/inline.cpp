@@ -16,9 +16,14 @@ bool TakesInlineData(const Analyser& a, uint32_t routine) {
 bool FollowInlineData(Analyser& a) {
   if (!a.Trace.SomeStartPulls()) return false;
   const size_t before = a.Map.Instructions();
-  for (uint32_t at = a.Map.NextStart(a.Image.Start, Site::Call); at < a.Image.End(); at = a.Map.NextStart(at + 1, Site::Call)) {
+  std::vector<uint64_t>& passed = a.PassedSites;
+  for (uint32_t at = a.Map.NextStart(a.Image.Start, Site::Call, passed); at < a.Image.End(); at = a.Map.NextStart(at + 1, Site::Call, passed)) {
     const Step call = a.Trace.StepAt(at);
     const uint32_t data = at + call.Length;
+    if (!PullsReturnAddress(a.Image, call.Target)) {
+      a.Map.Pass(passed, at);
+      continue;
+    }
     if (!TakesInlineData(a, call.Target) || !a.Image.Holds(data) || a.Map.CoverAt(data) != CodeMap::Free) continue;
     int tried = 0;
     for (uint32_t end = data; end < data + LongestData && a.Image.Holds(end) && tried < EndsTried; ++end) {

@@ -25,6 +25,9 @@ struct Analyser {
   std::vector<uint64_t> TriedTables;    // load tables already tried, in order
   std::vector<uint32_t> Scratch;        // a step's list, its memory kept for the next round
   size_t BehindFlowEnds = 0;            // addresses behind a flow end, once counted
+  // Sites that their step will never use, whatever is found later: calls to routines that do
+  // not pull their return address, immediate loads without a store of the register behind.
+  std::vector<uint64_t> PassedSites;
 
   // Whether a table entry leads to code: known code does, a new target must trace cleanly over
   // enough instructions or into known code; on the 740 always the latter, unless the code is
