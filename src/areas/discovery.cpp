@@ -315,10 +315,6 @@ bool SomeJumpInRun(Context& ctx, uint32_t addr) {
 }
 
 SymbolNode* PickIndexed(Context& ctx, EventOrder& events, uint32_t t) {
-  if (SymbolNode* jump = events.FollowingJump(t)) {
-    SetBit(jump->Marks, 4);
-    return jump;
-  }
   while (true) {
     size_t jumpIndex = 0;
     SymbolNode* jump = events.BestJump(t, jumpIndex);
@@ -352,7 +348,13 @@ bool SomeJumpLeadsTo(const Context& ctx, uint32_t addr) {
 // The next event at or after TraceAddr: the nearest jumping line or flow end.
 SymbolNode* PickBranch(Context& ctx, const Trace& trace) {
   const uint32_t t = trace.TraceAddr;
-  if (trace.Events) return PickIndexed(ctx, *trace.Events, t);
+  if (trace.Events) {
+    if (SymbolNode* jump = trace.Events->FollowingJump(t)) {
+      SetBit(jump->Marks, 4);
+      return jump;
+    }
+    return PickIndexed(ctx, *trace.Events, t);
+  }
   while (true) {
     SymbolNode* best = nullptr;
     uint32_t bestKey = 0;
