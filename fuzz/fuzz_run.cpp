@@ -68,8 +68,8 @@ void CheckRoundTrip(const char* textFile, Variant v, const uint8_t* image, size_
     if (!pastTop) std::abort();
     return;
   }
-  const std::vector<uint8_t> back(a->Memory.begin() + (a->Low < a->High ? a->Low : 0),
-                                  a->Memory.begin() + (a->Low < a->High ? a->High : 0));
+  const std::vector<uint8_t> back(a->Memory.get() + (a->Low < a->High ? a->Low : 0),
+                                  a->Memory.get() + (a->Low < a->High ? a->High : 0));
   for (size_t cut = 0; cut <= 2 && cut <= size; ++cut) {
     // cut 0: the image whole; 1 and 2: an instruction in its last or last two bytes cut
     const std::vector<uint8_t> tail = cut == 0 ? std::vector<uint8_t>{} : CutTail(v, image, size, size - cut);

@@ -22,7 +22,7 @@ Result Assemble(const std::string& text) {
   auto a = std::make_unique<Assembly>();
   AssembleText(*a, text);
   Result r{a->Errors, a->Low, {}};
-  if (a->Low < a->High) r.bytes.assign(a->Memory.begin() + a->Low, a->Memory.begin() + a->High);
+  if (a->Low < a->High) r.bytes.assign(a->Memory.get() + a->Low, a->Memory.get() + a->High);
   return r;
 }
 
@@ -250,7 +250,7 @@ TEST(AssemblerLineTest, SourceReadInPiecesReadsAsTheWholeText) {
     EXPECT_EQ(a->Errors[0].Line, 14);
     EXPECT_EQ(a->Errors[0].Text, whole.errors[0].Text);
     EXPECT_EQ(a->Low, 0xC000u);
-    EXPECT_EQ(Bytes(a->Memory.begin() + a->Low, a->Memory.begin() + a->High), whole.bytes);
+    EXPECT_EQ(Bytes(a->Memory.get() + a->Low, a->Memory.get() + a->High), whole.bytes);
   }
 }
 }  // namespace

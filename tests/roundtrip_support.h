@@ -112,7 +112,7 @@ inline Reassembly Reassemble(const std::string& text) {
   Reassembly r;
   r.Errors = a->Errors;
   r.Low = a->Low;
-  if (a->Low < a->High) r.Image.assign(a->Memory.begin() + a->Low, a->Memory.begin() + a->High);
+  if (a->Low < a->High) r.Image.assign(a->Memory.get() + a->Low, a->Memory.get() + a->High);
   return r;
 }
 

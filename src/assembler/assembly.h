@@ -24,27 +24,10 @@ struct AsmMessage {
   std::string Text;
 };
 
-// An allocator that leaves new elements uninitialised: the memory is cleared only where the
-// image has gaps (see FinishImage), not byte by byte at the start of every run.
-template <typename T>
-struct UninitialisedAllocator : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = UninitialisedAllocator<U>;
-  };
-  template <typename U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-
 struct Assembly {
-  std::vector<uint8_t, UninitialisedAllocator<uint8_t>> Memory =
-      std::vector<uint8_t, UninitialisedAllocator<uint8_t>>(MemorySize);
+  // Left uninitialised: it is cleared only where the image has gaps (see FinishImage), not byte
+  // by byte at the start of every run.
+  std::unique_ptr<uint8_t[]> Memory = std::make_unique_for_overwrite<uint8_t[]>(MemorySize);
   std::array<uint64_t, MemorySize / 64> Written{};  // a bit for each address written
   uint32_t Low = MemorySize;  // the lowest address written, once the source is assembled
   uint32_t High = 0;          // one past the highest
@@ -79,7 +62,7 @@ struct Assembly {
       return EmitEachByte(bytes, count);
     }
     Written[Location >> 6] |= bits;
-    uint8_t* to = Memory.data() + Location;
+    uint8_t* to = Memory.get() + Location;
     for (uint32_t i = 0; i < count; ++i) to[i] = bytes[i];
     Location += count;
   }
@@ -92,7 +75,7 @@ struct Assembly {
       return EmitBytes(bytes, count);
     }
     Written[Location >> 6] |= ((uint64_t{1} << count) - 1) << bit;
-    std::memcpy(Memory.data() + Location, bytes, 4);
+    std::memcpy(Memory.get() + Location, bytes, 4);
     Location += count;
   }
   void EmitEachByte(const uint8_t* bytes, uint32_t count);

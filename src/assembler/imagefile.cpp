@@ -15,7 +15,7 @@ bool WriteImageFile(const Assembly& a, const std::string& path, std::string& err
   bool good = true;
   if (a.Low < a.High) {
     const size_t size = a.High - a.Low;
-    good = std::fwrite(a.Memory.data() + a.Low, 1, size, f) == size;
+    good = std::fwrite(a.Memory.get() + a.Low, 1, size, f) == size;
   }
   good = std::fclose(f) == 0 && good;
   std::error_code ec;
