@@ -51,16 +51,10 @@ std::filesystem::path Folder() {
 
 // One whole run in the images' folder; its exit status.
 int Disassemble(const char* image, const char* answers) {
-  Context ctx;
-  std::ostringstream console;
-  std::istringstream keyboard;
-  StreamSink consoleSink(console);
-  StreamSource keyboardSource(keyboard);
-  ctx.ConsoleOut = &consoleSink;
-  ctx.ConsoleIn = &keyboardSource;
-  ctx.Args = {image, answers};
-  const int status = RunProgram(ctx);
-  benchmark::DoNotOptimize(ctx.LineCount);
+  StringConsoleContext run;
+  run.ctx.Args = {image, answers};
+  const int status = RunProgram(run.ctx);
+  benchmark::DoNotOptimize(run.ctx.LineCount);
   return status;
 }
 

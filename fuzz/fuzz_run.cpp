@@ -107,17 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string answers = std::string(Variants[flags % 5]) + ",16'" + Hex(start) + "," + (onePass ? "Y" : "N") +
                               (onePass ? "" : detect ? ",Y" : ",N");
-  Context ctx;
-  std::ostringstream console;
   std::string typedAnswers = answers;
   for (char& c : typedAnswers) {
     if (c == ',') c = '\n';
   }
-  std::istringstream keyboard(typed ? typedAnswers + "\n" : "");
-  StreamSink consoleSink(console);
-  StreamSource keyboardSource(keyboard);
-  ctx.ConsoleOut = &consoleSink;
-  ctx.ConsoleIn = &keyboardSource;
+  StringConsoleContext run(typed ? typedAnswers + "\n" : "");
+  Context& ctx = run.ctx;
   ctx.Args = {listing ? "IMG/L" : "IMG"};
   if (!typed) ctx.Args.push_back("/C:" + answers);
   const size_t switches = imageSize % 3;

@@ -85,13 +85,8 @@ inline Disassembly Disassemble(const Bytes& image, uint32_t start, const Variant
   }
   const std::string answers = std::string(v.Answer) + ",16'" + Hex(start) +
                               (mode == Mode::OnePass ? ",Y" : mode == Mode::All ? ",N,N" : ",N,Y");
-  Context ctx;
-  std::ostringstream console;
-  std::istringstream keyboard;
-  StreamSink sink(console);
-  StreamSource source(keyboard);
-  ctx.ConsoleOut = &sink;
-  ctx.ConsoleIn = &source;
+  StringConsoleContext run;
+  Context& ctx = run.ctx;
   ctx.Args = {listing ? "IMG/L" : "IMG", "/C:" + answers};
   ctx.Args.insert(ctx.Args.end(), switches.begin(), switches.end());
   Disassembly d;

@@ -19,19 +19,11 @@
 #include "output/text.h"
 #include "symbols/symbols.h"
 
-struct TestRun {
-  Context ctx;
-  std::ostringstream console;
-  std::istringstream keyboard;
-  StreamSink consoleSink{console};
-  StreamSource keyboardSource{keyboard};
+struct TestRun : StringConsoleContext {
   std::string outPath;
   std::FILE* outFile = nullptr;  // owned by ctx.OutFile
 
-  TestRun() {
-    ctx.ConsoleOut = &consoleSink;
-    ctx.ConsoleIn = &keyboardSource;
-  }
+  TestRun() = default;
   TestRun(const TestRun&) = delete;
   TestRun& operator=(const TestRun&) = delete;
   ~TestRun() {

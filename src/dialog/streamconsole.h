@@ -3,6 +3,8 @@
 
 #include <istream>
 #include <ostream>
+#include <sstream>
+#include <string>
 #include <string_view>
 
 #include "context/context.h"
@@ -33,4 +35,21 @@ class StreamSource final : public ConsoleSource {
 
  private:
   std::istream& in_;
+};
+
+// A run's context with its console in strings: what the run writes lands in `console`, what
+// it reads comes from `keyboard`.
+struct StringConsoleContext {
+  Context ctx;
+  std::ostringstream console;
+  std::istringstream keyboard;
+  StreamSink consoleSink{console};
+  StreamSource keyboardSource{keyboard};
+
+  explicit StringConsoleContext(const std::string& typed = "") : keyboard(typed) {
+    ctx.ConsoleOut = &consoleSink;
+    ctx.ConsoleIn = &keyboardSource;
+  }
+  StringConsoleContext(const StringConsoleContext&) = delete;
+  StringConsoleContext& operator=(const StringConsoleContext&) = delete;
 };
