@@ -224,7 +224,7 @@ class IndexedSymbolList final : public SortedSymbolList {
   // Gathering: nodes are found and made as always, but not put in order until the table seals
   // its lists; a run is meanwhile a chain from the node that began it. What a list remembers
   // so that the order comes out as if every node had been put in place at once: each time the
-  // lowest value gave way to a lower one, its newest node then.
+  // lowest value gave way to a lower one, its newest node then and the one made after its first.
   struct FormerLowest {
     uint32_t Value;
     uint32_t Newest;  // handles
@@ -321,7 +321,6 @@ class SymbolTable {
   size_t imageSize_ = 0;
   std::array<std::unique_ptr<SortedSymbolList>, SymbolClassCount> lists_;
   bool indexed_ = false;
-  bool gathering_ = false;
   // The replay: the place in the store of the node expected next, and the end of the nodes
   // made before Replay (nothing to replay before it is called).
   size_t replayNext_ = 0;

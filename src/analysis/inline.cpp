@@ -8,9 +8,6 @@ namespace {
 constexpr uint32_t LongestData = 256;
 constexpr int EndsTried = 3;
 
-bool TakesInlineData(const Analyser& a, uint32_t routine) {
-  return PullsReturnAddress(a.Image, routine) && a.Map.IsStart(routine);
-}
 }  // namespace
 
 bool FollowInlineData(Analyser& a) {
@@ -24,7 +21,7 @@ bool FollowInlineData(Analyser& a) {
       a.Map.Pass(passed, at);
       continue;
     }
-    if (!TakesInlineData(a, call.Target) || !a.Image.Holds(data) || a.Map.CoverAt(data) != CodeMap::Free) continue;
+    if (!a.Map.IsStart(call.Target) || !a.Image.Holds(data) || a.Map.CoverAt(data) != CodeMap::Free) continue;
     int tried = 0;
     for (uint32_t end = data; end < data + LongestData && a.Image.Holds(end) && tried < EndsTried; ++end) {
       if (a.Map.CoverAt(end) != CodeMap::Free) break;

@@ -68,15 +68,12 @@ void SymbolTable::Gather() {
   if (!indexed_) return;
   for (auto& list : lists_) {
     auto& indexed = static_cast<IndexedSymbolList&>(*list);
-    if (!indexed.empty()) continue;
-    indexed.Gather();
-    gathering_ = true;
+    if (indexed.empty()) indexed.Gather();
   }
 }
 
 void SymbolTable::Seal() {
-  if (!gathering_) return;
-  gathering_ = false;
+  if (!indexed_) return;
   for (auto& list : lists_) {
     auto& indexed = static_cast<IndexedSymbolList&>(*list);
     if (indexed.gathering_) indexed.Seal();

@@ -196,7 +196,6 @@ FoundSymbol IndexedSymbolList::FindInRunOrInsert(uint32_t value, uint8_t width, 
     }
   } else if (prev == head_) {
     // The run that starts the list: the new node goes right after its first node.
-    SymbolNode* first = Next(head_);
     LinkAfter(first, node);
     uint32_t* slot = RunLastSlot(value);
     if (*slot == HandleOf(first)) *slot = HandleOf(node);
