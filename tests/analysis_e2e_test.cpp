@@ -97,6 +97,24 @@ TEST(AnalysisRunTest, ListingShowsTheFoundCodeWithLabelsAndTheRestAsData) {
   EXPECT_EQ(count(std::regex("\nFF[0-9A-F]{2}\t[0-9A-F]+\t+[.](ASCII|8|FILL[.]8)\t")), lines) << tail;
 }
 
+// Bytes of data that would read as instructions name nothing: 1000 LDA 16'100B; 1003 RTS; then
+// data: 02 (no instruction), 20 34 12 (a call of 16'1234) and 4C 03 10 (a jump to 16'1003), and
+// the two bytes at 16'100B that the code reads.
+TEST(AnalysisRunTest, LabelsAndSymbolsComeFromTheFoundCodeOnly) {
+  TempDir dir;
+  dir.Write("ROM.BIN", {0xAD, 0x0B, 0x10, 0x60, 0x02, 0x20, 0x34, 0x12, 0x4C, 0x03, 0x10, 0x11, 0x22});
+  const RunResult r = Quendorax(dir, {"ROM", "/E:0x1000", "/C:0,16'1000,N,Y"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.console.find("\r\nProgram bytes: 4, data bytes: 9\r\n"), std::string::npos) << r.console;
+  const std::string source = dir.Read("ROM.ASM").value_or("");
+  EXPECT_NE(source.find("\tMOVE\t16^V_100B,A\r\n\tRET\r\n"), std::string::npos) << source;
+  EXPECT_EQ(source.find("A_1003"), std::string::npos) << source;
+  EXPECT_EQ(source.find("1234"), std::string::npos) << source;
+  // The data address that the code reads, the flow end after RTS and the end of the image.
+  EXPECT_NE(r.console.find("\r\nLines/Symbols: 4/3\r\n"), std::string::npos) << r.console;
+  EXPECT_EQ(r.console.find("New symbol"), std::string::npos);
+}
+
 TEST(AnalysisRunTest, EntryPointsNotTakenAndListItemsThatAreNoAddress) {
   TempDir dir;
   dir.Write("ROM.BIN", TopRom());

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,19 @@ std::vector<EntryPoint> VectorEntries(const ImageView& image);
 // The name of the vector that BRK takes.
 std::string BreakVectorName(Variant cpu);
 
-// Between the passes: in place of the area tracing, when the switches ask for it.
-void AnalyseAreas(Context& ctx);
+// The image, its entry points and what the analysis found from them.
+struct ImageAnalysis {
+  ImageView Image;
+  std::vector<EntryPoint> Entries;
+  AnalysisResult Result;
+};
+
+// In place of the area tracing, when the switches ask for it: reads the first `size` bytes of the
+// image, analyses them from the entry points and builds the areas that the passes walk. When
+// the image's size is known, this comes before pass 1, which then reads only the instructions.
+ImageAnalysis AnalyseFile(Context& ctx, uint32_t size);
+// Between the passes: the console account of the analysis, after running it on an image whose
+// size only pass 1 told (pass 1 then read the whole image as instructions).
+void AnalyseAreas(Context& ctx, std::optional<ImageAnalysis>& analysis);
 // A console line when the switches were given but the run has no areas to find.
 void ReportIgnoredSwitches(Context& ctx);

@@ -21,9 +21,9 @@ Lengths LengthsOf(Variant cpu) {
   return lengths;
 }
 
-// The image bytes from the start address up to the end of pass 1.
-std::vector<uint8_t> ReadImage(Context& ctx) {
-  std::vector<uint8_t> bytes(ctx.EndAddress - ctx.StartAddress);
+// The first `size` bytes of the image (fewer when the file is shorter).
+std::vector<uint8_t> ReadImage(Context& ctx, uint32_t size) {
+  std::vector<uint8_t> bytes(size);
   std::FILE* f = std::fopen(ctx.InputPath.c_str(), "rb");
   if (f == nullptr) Fatal(ctx, FatalCode::CannotResetSource);
   std::setvbuf(f, nullptr, _IONBF, 0);  // one read straight into the bytes: no buffer to touch
@@ -47,8 +47,8 @@ std::vector<uint64_t> PassOneLines(const ImageView& image, const Lengths& length
   return lines;
 }
 
-// The analysis found other line starts too, whose symbols pass 2 must find as pass 1 left
-// them; an instruction that begins a line of pass 1 has its symbols already.
+// The analysis found other line starts than pass 1 read, whose symbols pass 2 must find as pass 1
+// left them; an instruction that begins a line of pass 1 has its symbols already.
 void EnterInstructionSymbols(Context& ctx, const ImageView& image, const Lengths& lengths, const AnalysisResult& result) {
   const uint32_t end = result.Starts.End();
   if (end == image.Start) return;  // no instructions
@@ -100,25 +100,36 @@ void BuildAreas(Context& ctx, const ImageView& image, const Lengths& lengths, co
 }
 }  // namespace
 
-void AnalyseAreas(Context& ctx) {
-  ImageView image;
+ImageAnalysis AnalyseFile(Context& ctx, uint32_t size) {
+  ImageAnalysis analysis;
+  ImageView& image = analysis.Image;
   image.Cpu = VariantOf(ctx);
   image.Start = ctx.StartAddress;
-  image.Bytes = ReadImage(ctx);
-  std::vector<EntryPoint> entries;
-  for (uint16_t address : ctx.Analysis.Entries) entries.push_back({address, "", false});
+  image.Bytes = ReadImage(ctx, size);
+  ctx.EndAddress = image.End();
+  for (uint16_t address : ctx.Analysis.Entries) analysis.Entries.push_back({address, "", false});
   if (ctx.Analysis.VectorSwitch) {
     const std::vector<EntryPoint> vectors = VectorEntries(image);
-    entries.insert(entries.end(), vectors.begin(), vectors.end());
+    analysis.Entries.insert(analysis.Entries.end(), vectors.begin(), vectors.end());
   }
-  AnalysisResult result;
   try {
-    result = Analyse(image, entries);
-    const Lengths lengths = LengthsOf(image.Cpu);
-    EnterInstructionSymbols(ctx, image, lengths, result);
-    BuildAreas(ctx, image, lengths, result);
+    analysis.Result = Analyse(image, analysis.Entries);
+    BuildAreas(ctx, image, LengthsOf(image.Cpu), analysis.Result);
   } catch (const std::bad_alloc&) {
     Fatal(ctx, FatalCode::OutOfMemory);
   }
-  WriteAccount(ctx, entries, result);
+  return analysis;
+}
+
+void AnalyseAreas(Context& ctx, std::optional<ImageAnalysis>& analysis) {
+  if (!analysis) {
+    analysis = AnalyseFile(ctx, ctx.EndAddress - ctx.StartAddress);
+    try {
+      EnterInstructionSymbols(ctx, analysis->Image, LengthsOf(analysis->Image.Cpu), analysis->Result);
+    } catch (const std::bad_alloc&) {
+      Fatal(ctx, FatalCode::OutOfMemory);
+    }
+  }
+  ctx.CurArea = ctx.Areas->Head();
+  WriteAccount(ctx, analysis->Entries, analysis->Result);
 }

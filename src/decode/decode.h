@@ -34,8 +34,10 @@ Variant VariantOf(const RunOptions& options);
 void DefineFlowEnd(Context& ctx);
 // Pass 1: one instruction's symbols and flow end, no text.
 void ScanInstruction(Context& ctx);
-// Pass 1 over up to `most` lines that stand whole in the input buffer, below the top of memory;
-// how many it read (0 when the next line is not such a line).
-int ScanBufferedLines(Context& ctx, int most);
+// Pass 1 over up to `most` lines that stand whole in the input buffer, below the top of memory
+// and below `end`; how many it read (0 when the next line is not such a line).
+int ScanBufferedLines(Context& ctx, int most, uint32_t end);
+// Passes over the image's bytes up to `end` (or the end of the image) without reading them.
+void SkipInput(Context& ctx, uint32_t end);
 // One instruction's symbols, flow end and line fields.
 void DecodeInstruction(Context& ctx);

@@ -97,14 +97,15 @@ void ScanInstruction(Context& ctx) {
 
 // Pass 1 needs of a line only its symbols: while three bytes stand buffered below the top of
 // memory, the lines are read here in one loop, without the line's byte columns or a call per line.
-int ScanBufferedLines(Context& ctx, int most) {
+int ScanBufferedLines(Context& ctx, int most, uint32_t end) {
   InputFile& in = ctx.InFile;
   const OpcodeEntry* const table = &EntryOf(VariantOf(ctx), 0);
   // Kept here, not read back from the context after every symbol. Pc rises with p, so one
   // bound says both that three bytes are buffered and that they lie below the top of memory.
   const uint8_t* p = in.Buffer.data() + in.Pos;
   uint32_t pc = ctx.Pc;
-  const size_t room = std::min<size_t>(in.Len - in.Pos, AddressLimit - std::min(pc, AddressLimit));
+  const uint32_t limit = std::min(end, AddressLimit);
+  const size_t room = std::min<size_t>(in.Len - in.Pos, limit - std::min(pc, limit));
   const uint8_t* const last = room >= 3 ? p + (room - 3) : nullptr;  // the last place a line may start
   int lines = 0;
   while (lines < most && last != nullptr && p <= last) {

@@ -18,17 +18,19 @@ namespace {
 constexpr size_t LineCapacity = 255;
 constexpr int StarInterval = 100;
 
-// A two-pass image must fit between the start address and the top of memory.
-void CheckImageSize(Context& ctx) {
+// A two-pass image must fit between the start address and the top of memory. Tells whether the
+// size is known.
+bool CheckImageSize(Context& ctx) {
   std::FILE* f = ctx.InFile.Handle;
   if (std::fseek(f, 0, SEEK_END) != 0) {
     std::clearerr(f);
-    return;  // not seekable: the byte reader stops it at the top of memory
+    return false;  // not seekable: the byte reader stops it at the top of memory
   }
   long size = std::ftell(f);
   if (std::fseek(f, 0, SEEK_SET) != 0) throw RuntimeFailure{RuntimeInputRead};
   if (size > static_cast<long>(AddressLimit - ctx.StartAddress)) Fatal(ctx, FatalCode::ImageExceedsAddressSpace);
   ctx.ImageSize = size > 0 ? static_cast<uint32_t>(size) : 0;
+  return true;
 }
 
 char* Put(char* p, std::string_view text) {
@@ -131,11 +133,25 @@ void CountLines(Context& ctx, int lines) {
 }
 
 // Pass 1 reads the lines for their symbols only: no line fields, no text. The buffered lines
-// go up to the next star at a time; a line at the end of the buffer or of memory alone.
-void ScanLines(Context& ctx) {
+// go up to the next star at a time; a line at the end of the buffer or of memory alone. With
+// the areas known (from the analysis) it reads the lines of the program areas only, as pass 2
+// will, and passes over the data.
+[[gnu::noinline]] void ScanLines(Context& ctx, bool inAreas) {
   while (!InputAtEnd(ctx)) {
     if (ctx.OutFile.StopRequested()) throw StopRun{};
-    int lines = ScanBufferedLines(ctx, ctx.ProgressCountdown);
+    uint32_t end = AddressLimit;
+    if (inAreas) {
+      while (ctx.Pc >= ctx.CurArea->End) {
+        if (AreaList::Next(ctx.CurArea) == nullptr) Fatal(ctx, FatalCode::AreaTreeTruncated);
+        ctx.CurArea = AreaList::Next(ctx.CurArea);
+      }
+      if (!ctx.CurArea->IsProgram) {
+        SkipInput(ctx, ctx.CurArea->End);
+        continue;
+      }
+      end = ctx.CurArea->End;
+    }
+    int lines = ScanBufferedLines(ctx, ctx.ProgressCountdown, end);
     if (lines == 0) {
       ctx.LineAddress = static_cast<uint16_t>(ctx.Pc);
       ctx.LineByteCount = 0;
@@ -146,7 +162,8 @@ void ScanLines(Context& ctx) {
   }
 }
 
-void RunLines(Context& ctx) {
+// Not inlined: the hot loop keeps its registers whatever the pass loop around it holds.
+[[gnu::noinline]] void RunLines(Context& ctx) {
   while (!InputAtEnd(ctx)) {
     if (ctx.OutFile.StopRequested()) throw StopRun{};
     ctx.WorkLine.clear();
@@ -190,8 +207,13 @@ void RewindInput(Context& ctx) {
 void RunPasses(Context& ctx) {
   // From here on the output is written: an interrupt stops the run between two lines.
   ctx.OutFile.BeginPasses();
-  if (!ctx.OnePassMode) CheckImageSize(ctx);
+  const bool sized = !ctx.OnePassMode && CheckImageSize(ctx);
   ReportIgnoredSwitches(ctx);
+  const bool analyse = !ctx.OnePassMode && ctx.Analysis.AskAnalysis() && !ctx.DisassembleAll;
+  // The analysis needs only the image: when its size is known, the areas are ready for pass 1.
+  std::optional<ImageAnalysis> analysis;
+  if (analyse && sized) analysis = AnalyseFile(ctx, ctx.ImageSize);
+  const bool inAreas = analysis.has_value();
   while (true) {
     ResetPass(ctx);
     ctx.PassTwo = !ctx.PassTwo;
@@ -205,7 +227,7 @@ void RunPasses(Context& ctx) {
       RunLines(ctx);
     } else {
       ctx.Symbols.Gather();
-      ScanLines(ctx);
+      ScanLines(ctx, inAreas);
     }
     ConsoleWrite(ctx, "\r\n");
     if (ctx.PassTwo) break;
@@ -213,8 +235,8 @@ void RunPasses(Context& ctx) {
     DefineSymbol(ctx, ctx.EndAddress, 16, KindEnd, 0, ClassAddress);
     ctx.Symbols.Seal();
     RewindInput(ctx);
-    if (ctx.Analysis.AskAnalysis() && !ctx.DisassembleAll) {
-      AnalyseAreas(ctx);
+    if (analyse) {
+      AnalyseAreas(ctx, analysis);
     } else {
       PrepareAreas(ctx);
     }
