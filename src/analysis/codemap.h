@@ -251,4 +251,20 @@ class CodeMap {
   std::vector<Change> log_;
   size_t instructions_ = 0;
   size_t startBytes_ = 0;
+
+ public:
+  // Where the states lie, for a walk that reads many of them: it need not go through the map
+  // for each (its states never move, so the view stays valid while the map changes).
+  class StateView {
+   public:
+    bool IsFree(uint32_t address) const { return (Bits(states_[address - start_]) & (CoverMask << CoverShift | TableBit)) == 0; }
+    bool IsStart(uint32_t address) const { return (Bits(states_[address - start_]) & LengthBits) != 0; }
+
+   private:
+    friend class CodeMap;
+    StateView(const State* states, uint32_t start) : states_(states), start_(start) {}
+    const State* states_;
+    uint32_t start_;
+  };
+  StateView View() const { return StateView(state_.data(), start_); }
 };

@@ -87,17 +87,33 @@ size_t CountBehindFlowEnds(const ImageView& image) {
 // Taken: the word's first byte is code or table already; NoCode: the word or its target is.
 enum class Word : uint8_t { Taken, NoCode, Outside, Free, Known, Behind };
 
-// What the word at `at` (both bytes in the image) points at.
-Word PointsAt(const Analyser& a, uint32_t at, uint32_t bias) {
-  if (!a.Map.IsFree(at)) return Word::Taken;
-  if (!a.Map.IsFree(at + 1)) return Word::NoCode;
-  const uint32_t target = static_cast<uint32_t>(a.Image.WordAt(at)) + bias;
-  if (!a.Image.Holds(target)) return target > 0xFFFF ? Word::NoCode : Word::Outside;
-  if (a.Map.IsStart(target)) return Word::Known;
-  if (!a.Map.IsFree(target)) return Word::NoCode;
-  // A table of entries holds the addresses themselves: pushed words are found by known starts.
-  return bias == 0 && BehindFlowEnd(a.Image, target) && a.Trace.LooksLikeCode(target) ? Word::Behind : Word::Free;
-}
+// What the words of the image point at, read without going through the analyser each time.
+class WordReader {
+ public:
+  explicit WordReader(const Analyser& a)
+      : a_(a), map_(a.Map.View()), bytes_(a.Image.Bytes.data()), start_(a.Image.Start),
+        size_(static_cast<uint32_t>(a.Image.Bytes.size())) {}
+
+  // What the word at `at` (both bytes in the image) points at.
+  Word PointsAt(uint32_t at, uint32_t bias) const {
+    if (!map_.IsFree(at)) return Word::Taken;
+    if (!map_.IsFree(at + 1)) return Word::NoCode;
+    const uint8_t* word = bytes_ + (at - start_);
+    const uint32_t target = static_cast<uint32_t>(word[0] | word[1] << 8) + bias;
+    if (target - start_ >= size_) return target > 0xFFFF ? Word::NoCode : Word::Outside;
+    if (map_.IsStart(target)) return Word::Known;
+    if (!map_.IsFree(target)) return Word::NoCode;
+    // A table of entries holds the addresses themselves: pushed words are found by known starts.
+    return bias == 0 && BehindFlowEnd(a_.Image, target) && a_.Trace.LooksLikeCode(target) ? Word::Behind : Word::Free;
+  }
+
+ private:
+  const Analyser& a_;
+  const CodeMap::StateView map_;
+  const uint8_t* bytes_;
+  uint32_t start_;
+  uint32_t size_;
+};
 
 void TakeRun(Analyser& a, uint32_t from, uint32_t to, uint32_t bias) {
   for (uint32_t at = from; at < to; at += 2) {
@@ -106,6 +122,28 @@ void TakeRun(Analyser& a, uint32_t from, uint32_t to, uint32_t bias) {
   }
   a.MarkTable(from, to);
 }
+
+// The hits of a table that words pointing outside the image do not end: from its first hit to
+// its last, with no more than a few other words between two, how many there are and how many
+// distinct targets lie behind flow ends.
+struct Hits {
+  uint32_t Count = 0;
+  uint32_t Behind = 0;
+  uint32_t First = 0;
+  uint32_t Last = 0;
+};
+
+// Takes the hits as a table when those behind flow ends are too many to be chance. Hits behind
+// flow ends count from the first hit to the last (the words around a table of entries are
+// other fields of its record); their own number must be unlikely by chance, as such addresses
+// are many.
+void TakeHits(Analyser& a, const Hits& hits, uint32_t bias, Surprise& surpriseBehind) {
+  const uint32_t inner = (hits.Last - hits.First) / 2 + 1;
+  if (2 * hits.Count < inner) return;
+  size_t& behindFlowEnds = a.BehindFlowEnds;  // counted when a run first needs it
+  if (behindFlowEnds == 0) behindFlowEnds = CountBehindFlowEnds(a.Image);
+  if (surpriseBehind(inner, hits.Behind, behindFlowEnds) >= LeastSurprise) TakeRun(a, hits.First, hits.Last + 2, bias);
+}
 }  // namespace
 
 bool FindWordTables(Analyser& a) {
@@ -113,50 +151,37 @@ bool FindWordTables(Analyser& a) {
   if (before < LeastKnown) return false;  // no run can point at enough known code
   Surprise surprise;
   Surprise surpriseBehind;
-  size_t& behindFlowEnds = a.BehindFlowEnds;  // counted when a run first needs it
+  const uint32_t end = a.Image.End();
+  const WordReader reader(a);
   for (uint32_t bias : {0u, 1u}) {
     for (uint32_t parity = 0; parity < 2; ++parity) {
-      // The run of words that point at code, and the hits of a table that words pointing
-      // outside the image do not end: from its first hit to its last, with no more than a
-      // few other words between two, how many are known starts, how many distinct targets
-      // lie behind flow ends.
+      // The run of words that point at code: where it starts, how many words, how many of
+      // them known starts.
       uint32_t runStart = 0;
       uint32_t words = 0;
       uint32_t known = 0;
-      uint32_t hits = 0;
-      uint32_t behind = 0;
-      uint32_t firstHit = 0;
-      uint32_t lastHit = 0;
-      const auto closeRun = [&](uint32_t end) {
+      Hits hits;
+      // Most runs of hits have too few behind flow ends to look further.
+      const auto closeHits = [&a, bias, &surpriseBehind](Hits& h) {
+        if (h.Behind >= LeastBehind) TakeHits(a, h, bias, surpriseBehind);
+        h = Hits{};
+      };
+      // A run of words is a table when so many known starts among them are unlikely by chance.
+      const auto closeRun = [&](uint32_t runEnd) {
         if (words >= ShortestRun && known >= LeastKnown && 2 * known >= words &&
             surprise(words, known, a.Map.Instructions()) >= LeastSurprise) {
-          TakeRun(a, runStart, end, bias);
-          hits = behind = 0;  // taken: its words are table bytes now
+          TakeRun(a, runStart, runEnd, bias);
+          hits = Hits{};  // taken: its words are table bytes now
         }
         words = known = 0;
       };
-      const auto takeHits = [&]() {
-        // Hits behind flow ends count from the first hit to the last (the words around a
-        // table of entries are other fields of its record); their own number must be unlikely
-        // by chance, as such addresses are many.
-        const uint32_t inner = (lastHit - firstHit) / 2 + 1;
-        if (2 * hits >= inner) {
-          if (behindFlowEnds == 0) behindFlowEnds = CountBehindFlowEnds(a.Image);
-          if (surpriseBehind(inner, behind, behindFlowEnds) >= LeastSurprise) TakeRun(a, firstHit, lastHit + 2, bias);
-        }
-      };
-      // Most runs of hits have too few behind flow ends to look further.
-      const auto closeHits = [&]() {
-        if (behind >= LeastBehind) takeHits();
-        hits = behind = 0;
-      };
       uint32_t at = a.Image.Start + parity;
-      for (; at + 1 < a.Image.End(); at += 2) {
-        const Word word = PointsAt(a, at, bias);
+      for (; at + 1 < end; at += 2) {
+        const Word word = reader.PointsAt(at, bias);
         if (word == Word::Taken || word == Word::NoCode || word == Word::Outside) {
           closeRun(at);
           if (word == Word::Outside) continue;
-          if (hits > 0) closeHits();
+          if (hits.Count > 0) closeHits(hits);
           // No word in code points at code: on to the first uncovered byte of this parity.
           if (word == Word::Taken) {
             const uint32_t uncovered = a.Map.NextUncovered(at);
@@ -168,17 +193,17 @@ bool FindWordTables(Analyser& a) {
         ++words;
         if (word == Word::Known || word == Word::Behind) {
           // Hits far apart are no one table.
-          if (hits > 0 && at - lastHit > 2 * (MostMissesBetween + 1)) closeHits();
-          if (hits == 0) firstHit = at;
+          if (hits.Count > 0 && at - hits.Last > 2 * (MostMissesBetween + 1)) closeHits(hits);
+          if (hits.Count == 0) hits.First = at;
           known += word == Word::Known ? 1 : 0;
           // The same word again proves nothing more (a fill of equal bytes repeats one word).
-          behind += word == Word::Behind && (hits == 0 || a.Image.WordAt(at) != a.Image.WordAt(lastHit)) ? 1 : 0;
-          ++hits;
-          lastHit = at;
+          hits.Behind += word == Word::Behind && (hits.Count == 0 || a.Image.WordAt(at) != a.Image.WordAt(hits.Last)) ? 1 : 0;
+          ++hits.Count;
+          hits.Last = at;
         }
       }
       closeRun(at);
-      closeHits();
+      closeHits(hits);
     }
   }
   return a.Map.Instructions() != before;
