@@ -259,6 +259,8 @@ class CodeMap {
    public:
     bool IsFree(uint32_t address) const { return (Bits(states_[address - start_]) & (CoverMask << CoverShift | TableBit)) == 0; }
     bool IsStart(uint32_t address) const { return (Bits(states_[address - start_]) & LengthBits) != 0; }
+    bool IsCovered(uint32_t address) const { return (Bits(states_[address - start_]) & CoverMask << CoverShift) != 0; }
+    bool IsTable(uint32_t address) const { return (Bits(states_[address - start_]) & TableBit) != 0; }
 
    private:
     friend class CodeMap;

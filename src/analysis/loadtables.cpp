@@ -170,15 +170,17 @@ struct Extent {
 // The targets of a reading, one per index, and where they stop.
 class TableWalk {
  public:
-  TableWalk(const Analyser& a, const Reading& r) : a_(a), r_(r) {}
+  TableWalk(const Analyser& a, const Reading& r)
+      : a_(a), r_(r), map_(a.Map.View()), bytes_(a.Image.Bytes.data()), start_(a.Image.Start),
+        size_(static_cast<uint32_t>(a.Image.Bytes.size())) {}
 
   // The target of index i, or false when the table cannot reach it.
   bool TargetOf(uint32_t i, uint32_t& target, bool& beforeTable) const {
     const uint32_t low = r_.Low + r_.Stride * i;
     const uint32_t high = r_.High + r_.Stride * i;
     beforeTable = false;
-    if (!a_.Image.Holds(low) || !a_.Image.Holds(high)) {
-      beforeTable = low < a_.Image.Start || high < a_.Image.Start;
+    if (!Holds(low) || !Holds(high)) {
+      beforeTable = low < start_ || high < start_;
       return false;
     }
     if (Crossed(low, high)) return false;
@@ -186,7 +188,7 @@ class TableWalk {
       beforeTable = true;  // code below the table: the base lies below it
       return false;
     }
-    target = static_cast<uint32_t>(static_cast<uint16_t>(a_.Image.At(low) | a_.Image.At(high) << 8)) + r_.Bias;
+    target = static_cast<uint32_t>(static_cast<uint16_t>(bytes_[low - start_] | bytes_[high - start_] << 8)) + r_.Bias;
     return true;
   }
 
@@ -194,7 +196,7 @@ class TableWalk {
   // image or in code, which only shows that the base lies below the table. Stops at an entry
   // that ends the table.
   uint32_t Skip(uint32_t i) const {
-    const uint32_t start = a_.Image.Start;
+    const uint32_t start = start_;
     while (i < r_.Entries) {
       const uint32_t low = r_.Low + r_.Stride * i;
       const uint32_t high = r_.High + r_.Stride * i;
@@ -202,7 +204,7 @@ class TableWalk {
         i += (std::max(start - std::min(low, start), start - std::min(high, start)) + r_.Stride - 1) / r_.Stride;
         continue;
       }
-      if (!a_.Image.Holds(low) || !a_.Image.Holds(high) || Crossed(low, high) || !(Busy(low) || Busy(high))) return i;
+      if (!Holds(low) || !Holds(high) || Crossed(low, high) || !(Busy(low) || Busy(high))) return i;
       // Every entry whose byte lies in the same run of code is busy too.
       const uint32_t lowPast = Busy(low) ? a_.Map.NextUncovered(low) - low : 0;
       const uint32_t highPast = Busy(high) ? a_.Map.NextUncovered(high) - high : 0;
@@ -212,8 +214,8 @@ class TableWalk {
   }
 
   Entry Classify(uint32_t target) const {
-    if (!a_.Image.Holds(target) || a_.Map.IsTable(target)) return Entry::Unusable;
-    if (a_.Map.IsStart(target)) return Entry::Known;
+    if (!Holds(target) || map_.IsTable(target)) return Entry::Unusable;
+    if (map_.IsStart(target)) return Entry::Known;
     return a_.Trace.LooksLikeCode(target) ? Entry::Likely : Entry::Unusable;
   }
 
@@ -248,13 +250,19 @@ class TableWalk {
   }
 
  private:
-  bool Busy(uint32_t at) const { return a_.Map.CoverAt(at) != CodeMap::Free; }
+  // The image and the map as the walk reads them, without going through the analyser.
+  bool Holds(uint32_t address) const { return address - start_ < size_; }
+  bool Busy(uint32_t at) const { return map_.IsCovered(at); }
   // Split halves do not run into each other.
   bool Crossed(uint32_t low, uint32_t high) const {
     return r_.Stride == 1 && ((r_.Low < r_.High && low >= r_.High) || (r_.High < r_.Low && high >= r_.Low));
   }
   const Analyser& a_;
   Reading r_;
+  CodeMap::StateView map_;
+  const uint8_t* bytes_;
+  uint32_t start_;
+  uint32_t size_;
 };
 
 // Traces the entries of the chosen reading up to its last index and marks its bytes as a table.
