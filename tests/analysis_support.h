@@ -45,7 +45,14 @@ inline std::string Shape(const ImageView& image, const AnalysisResult& r) {
 inline std::string Analysed(const ImageView& image, const std::vector<EntryPoint>& entries) {
   const AnalysisResult r = Analyse(image, entries);
   EXPECT_EQ(r.ProgramBytes + r.DataBytes, image.Bytes.size());
-  return Shape(image, r);
+  const std::string shape = Shape(image, r);
+  // The program areas are built from the program bits: they must be the instructions' bytes
+  // (not the bytes before a BIT skip's target, say).
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const bool program = i / 64 < r.ProgramBits.size() && (r.ProgramBits[i / 64] >> (i % 64) & 1) != 0;
+    EXPECT_EQ(program, shape[i] != '.') << "program bit of " << image.Start + i;
+  }
+  return shape;
 }
 
 // The image with part copied in at offset; bytes between are fill (16'02: no instruction of

@@ -71,7 +71,7 @@ AnalysisResult Analyse(const ImageView& image, const std::vector<EntryPoint>& en
     if (map.Instructions() == before && !FindWordTables(analyser)) break;
   }
 
-  result.Starts = LayOut(map, result.ProgramBytes);
+  result.Starts = LayOut(map, result.ProgramBytes, result.ProgramBits);
   for (uint32_t at = map.NextStart(map.Start(), Site::IndirectJump); at < map.End(); at = map.NextStart(at + 1, Site::IndirectJump)) {
     if (result.Starts.Contains(at) && !analyser.ResolvedJumps.contains(at)) result.Unresolved.push_back(static_cast<uint16_t>(at));
   }

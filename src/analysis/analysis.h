@@ -98,6 +98,9 @@ struct AnalysisResult {
   StartSet Starts;
   std::vector<EntryFate> Fates;       // one per entry point, in order
   std::vector<uint16_t> Unresolved;   // indirect jumps whose targets stayed unknown
+  // The bytes that those instructions cover, a bit per address from the start address on: the
+  // program areas are its runs.
+  std::vector<uint64_t> ProgramBits;
   uint32_t ProgramBytes = 0;
   uint32_t DataBytes = 0;
 };

@@ -1,6 +1,7 @@
 // The analysis between the passes: reads the image, runs the analysis, enters the symbols of
 // its instructions and builds the area list that pass 2 walks.
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
 #include "analysis/analysis.h"
@@ -66,8 +67,19 @@ void EnterInstructionSymbols(Context& ctx, const ImageView& image, const Lengths
   }
 }
 
-// Program areas for the runs of instructions, data areas between them, up to the end address.
-void BuildAreas(Context& ctx, const ImageView& image, const Lengths& lengths, const AnalysisResult& result) {
+// The first address from `from` on, before `end`, whose bit is `value`, or `end`.
+uint32_t NextWith(const std::vector<uint64_t>& bits, uint32_t start, uint32_t from, uint32_t end, bool value) {
+  const size_t stop = end - start;
+  for (size_t i = from - start; i < stop; i = (i / 64 + 1) * 64) {
+    const uint64_t word = (value ? bits[i / 64] : ~bits[i / 64]) >> (i % 64);
+    if (word != 0) return start + static_cast<uint32_t>(std::min(stop, i + static_cast<size_t>(std::countr_zero(word))));
+  }
+  return end;
+}
+
+// Program areas for the runs of instruction bytes (the layout leaves no overlaps, so a run of
+// bytes is a run of instructions without a gap), data areas between them, up to the end address.
+void BuildAreas(Context& ctx, const ImageView& image, const AnalysisResult& result) {
   NewAreaList(ctx, ctx.StartAddress);
   ctx.Areas->EndDiscovery();  // the list is only built in order and walked
   AreaNode* last = ctx.Areas->Head();
@@ -81,21 +93,14 @@ void BuildAreas(Context& ctx, const ImageView& image, const Lengths& lengths, co
     }
     last = ctx.Areas->AddAfter(last, start, end, program);
   };
-  // Each run of instructions without a gap is entered whole (the layout leaves no overlaps).
-  uint32_t at = ctx.StartAddress;
-  uint32_t run = at;
-  bool inRun = false;
-  for (uint32_t start : result.Starts) {
-    if (start != at || !inRun) {
-      if (inRun) add(run, at, true);
-      if (start > at) add(at, start, false);
-      run = start;
-      inRun = true;
-    }
-    at = start + lengths[image.At(start)];
+  const uint32_t end = ctx.EndAddress;
+  for (uint32_t at = ctx.StartAddress; at < end;) {
+    const uint32_t program = NextWith(result.ProgramBits, image.Start, at, end, true);
+    if (program > at) add(at, program, false);
+    if (program == end) break;
+    at = NextWith(result.ProgramBits, image.Start, program, end, false);
+    add(program, at, true);
   }
-  if (inRun) add(run, at, true);
-  if (at < ctx.EndAddress) add(at, ctx.EndAddress, false);
   ctx.CurArea = ctx.Areas->Head();
 }
 }  // namespace
@@ -114,7 +119,7 @@ ImageAnalysis AnalyseFile(Context& ctx, uint32_t size) {
   }
   try {
     analysis.Result = Analyse(image, analysis.Entries);
-    BuildAreas(ctx, image, LengthsOf(image.Cpu), analysis.Result);
+    BuildAreas(ctx, image, analysis.Result);
   } catch (const std::bad_alloc&) {
     Fatal(ctx, FatalCode::OutOfMemory);
   }

@@ -176,6 +176,8 @@ class CodeMap {
   // The starts, a bit per address from the start address on; the map keeps no starts after (the
   // maps of the sites stay).
   std::vector<uint64_t> TakeStarts() { return std::move(starts_); }
+  // The same for the covered bytes.
+  std::vector<uint64_t> TakeCovered() { return std::move(covered_); }
 
  private:
   // One byte per address: the length of the instruction that starts there, how far back the

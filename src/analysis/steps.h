@@ -55,5 +55,6 @@ bool FindLoadTables(Analyser& a);
 bool FindWordTables(Analyser& a);
 // The starts of the instructions of the output, in order: where two overlap, the later start
 // wins and the bytes before it are data (the skipped prefix of a BIT). `programBytes` gets the
-// bytes they cover. The map hands its starts over: it is done with.
-StartSet LayOut(CodeMap& map, uint32_t& programBytes);
+// number of bytes they cover, `programBits` those bytes. The map hands its bits over: it is done
+// with.
+StartSet LayOut(CodeMap& map, uint32_t& programBytes, std::vector<uint64_t>& programBits);
