@@ -1,5 +1,6 @@
-// The analysis between the passes: reads the image, runs the analysis, enters the symbols of
-// its instructions and builds the area list that pass 2 walks.
+// The analysis in the pass sequence: reads the image, runs the analysis and builds the area list
+// that the passes walk; before pass 1 when the image's size is known, else between the passes,
+// where the symbols of the analysis's own line starts are entered.
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -135,6 +136,6 @@ void AnalyseAreas(Context& ctx, std::optional<ImageAnalysis>& analysis) {
       Fatal(ctx, FatalCode::OutOfMemory);
     }
   }
-  ctx.CurArea = ctx.Areas->Head();
+  ctx.CurArea = ctx.Areas->Head();  // pass 1 may have walked the areas
   WriteAccount(ctx, analysis->Entries, analysis->Result);
 }

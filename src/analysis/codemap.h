@@ -28,15 +28,15 @@ class CodeMap {
   uint8_t LengthAt(uint32_t address) const { return Bits(state_[Index(address)]) & LengthBits; }
   // The length of an instruction of the opcode at address, whether one starts there or not.
   uint8_t OpcodeLength(uint32_t address) const { return opcodes_[bytes_[Index(address)]] & LengthBits; }
-  bool IsStart(uint32_t address) const { return LengthAt(address) != 0; }
+  bool IsStart(uint32_t address) const { return StartState(state_[Index(address)]); }
   // How far back the first instruction that covers the byte starts (0 to 2), or Free.
   int8_t CoverAt(uint32_t address) const {
     return static_cast<int8_t>(((Bits(state_[Index(address)]) >> CoverShift) & CoverMask) - 1);
   }
-  bool IsTable(uint32_t address) const { return (Bits(state_[Index(address)]) & TableBit) != 0; }
+  bool IsTable(uint32_t address) const { return TableState(state_[Index(address)]); }
   void MarkTable(uint32_t address) { AddBits(Index(address), TableBit); }
   // Neither an instruction nor a table covers the byte.
-  bool IsFree(uint32_t address) const { return (Bits(state_[Index(address)]) & (CoverMask << CoverShift | TableBit)) == 0; }
+  bool IsFree(uint32_t address) const { return FreeState(state_[Index(address)]); }
   // The bytes from address on, `count` of them (1 to 3, in the map), are all free.
   bool AllFree(uint32_t address, uint32_t count) const {
     constexpr uint8_t Busy = CoverMask << CoverShift | TableBit;
@@ -199,6 +199,11 @@ class CodeMap {
   // would make the compiler load every member again.
   enum class State : uint8_t {};
   static uint8_t Bits(State state) { return static_cast<uint8_t>(state); }
+  // What a byte's state says, for the map and for its views alike.
+  static bool StartState(State s) { return (Bits(s) & LengthBits) != 0; }
+  static bool CoveredState(State s) { return (Bits(s) & CoverMask << CoverShift) != 0; }
+  static bool TableState(State s) { return (Bits(s) & TableBit) != 0; }
+  static bool FreeState(State s) { return (Bits(s) & (CoverMask << CoverShift | TableBit)) == 0; }
   void AddBits(size_t i, uint8_t bits) { state_[i] = State(Bits(state_[i]) | bits); }
 
   static void Set(std::vector<uint64_t>& bits, size_t i) { bits[i / 64] |= uint64_t{1} << (i % 64); }
@@ -259,10 +264,10 @@ class CodeMap {
   // for each (its states never move, so the view stays valid while the map changes).
   class StateView {
    public:
-    bool IsFree(uint32_t address) const { return (Bits(states_[address - start_]) & (CoverMask << CoverShift | TableBit)) == 0; }
-    bool IsStart(uint32_t address) const { return (Bits(states_[address - start_]) & LengthBits) != 0; }
-    bool IsCovered(uint32_t address) const { return (Bits(states_[address - start_]) & CoverMask << CoverShift) != 0; }
-    bool IsTable(uint32_t address) const { return (Bits(states_[address - start_]) & TableBit) != 0; }
+    bool IsFree(uint32_t address) const { return FreeState(states_[address - start_]); }
+    bool IsStart(uint32_t address) const { return StartState(states_[address - start_]); }
+    bool IsCovered(uint32_t address) const { return CoveredState(states_[address - start_]); }
+    bool IsTable(uint32_t address) const { return TableState(states_[address - start_]); }
 
    private:
     friend class CodeMap;

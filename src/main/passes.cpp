@@ -91,16 +91,21 @@ void WriteLine(Context& ctx) {
   ctx.OutFile.Commit(static_cast<size_t>(p - lineStart));
 }
 
+// On to the next area when the line begins past the end of this one.
+void FollowAreas(Context& ctx) {
+  if (ctx.Pc >= ctx.CurArea->End) {
+    if (AreaList::Next(ctx.CurArea) == nullptr) Fatal(ctx, FatalCode::AreaTreeTruncated);
+    ctx.CurArea = AreaList::Next(ctx.CurArea);
+  }
+}
+
 // A line of pass 2 or of the one pass.
 void MakeLine(Context& ctx) {
   if (ctx.DisassembleAll) {
     EmitLabel(ctx);
     DecodeInstruction(ctx);
   } else {
-    if (ctx.Pc >= ctx.CurArea->End) {
-      if (AreaList::Next(ctx.CurArea) == nullptr) Fatal(ctx, FatalCode::AreaTreeTruncated);
-      ctx.CurArea = AreaList::Next(ctx.CurArea);
-    }
+    FollowAreas(ctx);
     if (ctx.CurArea->IsProgram) {
       EmitLabel(ctx);
       DecodeInstruction(ctx);
@@ -141,10 +146,7 @@ void CountLines(Context& ctx, int lines) {
     if (ctx.OutFile.StopRequested()) throw StopRun{};
     uint32_t end = AddressLimit;
     if (inAreas) {
-      while (ctx.Pc >= ctx.CurArea->End) {
-        if (AreaList::Next(ctx.CurArea) == nullptr) Fatal(ctx, FatalCode::AreaTreeTruncated);
-        ctx.CurArea = AreaList::Next(ctx.CurArea);
-      }
+      FollowAreas(ctx);  // the analysis's areas are never empty
       if (!ctx.CurArea->IsProgram) {
         SkipInput(ctx, ctx.CurArea->End);
         continue;
