@@ -5,6 +5,7 @@
 // reading leads to code; the base may lie below the table, so every index 0-255 is read and
 // holes are allowed, but the table ends where its bytes run into code or the other half.
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "analysis/opcodes.h"
@@ -144,6 +145,22 @@ Load LoadOf(const Analyser& a, uint32_t site) {
   bool byX = false;
   IsIndexedLoad(a.Image.At(at), byX);
   return {at, static_cast<uint16_t>(Base(site)), byX, false, MostIndexes, false};
+}
+
+// The loads from [first, last) in address order into `to`, by base and by address among equal
+// bases: a counting sort on each byte of the base, low byte first (a comparison sort of the
+// loads cost more than the rest of a round's search).
+void SortByBase(std::vector<uint32_t>::iterator first, std::vector<uint32_t>::iterator last, std::vector<uint32_t>::iterator to) {
+  const auto count = static_cast<size_t>(last - first);
+  std::vector<uint32_t> low(count);
+  for (const int shift : {16, 24}) {
+    const auto from = shift == 16 ? first : low.begin();
+    const auto into = shift == 16 ? low.begin() : to;
+    std::array<uint32_t, 257> place{};
+    for (auto i = from; i != from + static_cast<std::ptrdiff_t>(count); ++i) ++place[((*i >> shift) & 0xFF) + 1];
+    for (size_t b = 1; b < place.size(); ++b) place[b] += place[b - 1];
+    for (auto i = from; i != from + static_cast<std::ptrdiff_t>(count); ++i) into[place[(*i >> shift) & 0xFF]++] = *i;
+  }
 }
 
 // The indexed loads among the instructions, in address order, into `loads` (whose memory the
@@ -357,9 +374,8 @@ bool FindLoadTables(Analyser& a) {
   loads.resize(2 * count);
   const auto inAddressOrder = loads.begin();
   const auto byBase = loads.begin() + static_cast<std::ptrdiff_t>(count);
-  std::copy(inAddressOrder, byBase, byBase);
+  SortByBase(inAddressOrder, byBase, byBase);
   // Interleaved words: a base and the base after it.
-  std::sort(byBase, loads.end(), [](uint32_t p, uint32_t q) { return Base(p) < Base(q); });
   for (auto i = byBase; i != loads.end(); ++i) {
     for (auto j = i + 1; j != loads.end() && Base(*j) <= Base(*i) + 1; ++j) {
       if (Base(*j) == Base(*i) + 1) TryReadings(a, LoadOf(a, *i), LoadOf(a, *j), false);
