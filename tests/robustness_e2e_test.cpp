@@ -158,6 +158,25 @@ TEST(InputFaultTest, ImageFromAPipeIsReadOnceAndCannotBeResetForPassTwo) {
   }
 }
 
+// A file of /proc tells the size 0 and holds more: the analysis reads it to its end, as it reads
+// a file of the same bytes.
+TEST(InputFaultTest, AnImageWhoseSizeIsNotToldIsAnalysedLikeTheSameBytesInAFile) {
+  const std::optional<std::string> text = TempDir::ReadAt("/proc/version");
+  if (!text || text->empty()) GTEST_SKIP() << "no /proc/version";
+  TempDir proc;
+  TempDir file;
+  Link(proc, "/proc/version", "PROG.BIN");
+  file.Write("PROG.BIN", Bytes(text->begin(), text->end()));
+  const std::vector<std::string> args{"PROG", "/C:0,0,N,Y", "/E:0", "/V"};
+  const RunResult fromProc = Quendorax(proc, args);
+  const RunResult fromFile = Quendorax(file, args);
+  EXPECT_EQ(fromFile.status, 0);
+  EXPECT_NE(fromFile.console.find("data bytes: "), std::string::npos) << fromFile.console;
+  EXPECT_EQ(fromProc.status, fromFile.status);
+  EXPECT_EQ(fromProc.console, fromFile.console);
+  EXPECT_EQ(proc.Read("PROG.ASM"), file.Read("PROG.ASM"));
+}
+
 // ---- Outputs ----
 
 TEST(OutputFaultTest, OutputThatCannotBeCreatedEndsWithFatal5NamingIt) {

@@ -113,19 +113,18 @@ std::vector<EntryPoint> VectorEntries(const ImageView& image);
 // The name of the vector that BRK takes.
 std::string BreakVectorName(Variant cpu);
 
-// The image, its entry points and what the analysis found from them.
+// The entry points and what the analysis found from them.
 struct ImageAnalysis {
-  ImageView Image;
   std::vector<EntryPoint> Entries;
   AnalysisResult Result;
 };
 
-// In place of the area tracing, when the switches ask for it: reads the first `size` bytes of the
-// image, analyses them from the entry points and builds the areas that the passes walk. When
-// the image's size is known, this comes before pass 1, which then reads only the instructions.
-ImageAnalysis AnalyseFile(Context& ctx, uint32_t size);
-// Between the passes: the console account of the analysis, after running it on an image whose
-// size only pass 1 told (pass 1 then read the whole image as instructions).
-void AnalyseAreas(Context& ctx, std::optional<ImageAnalysis>& analysis);
+// In place of the area tracing, when the switches ask for it, before pass 1: reads the image
+// through the open input (`guess`: the size the file system tells, if any), up to the top of
+// memory, analyses it from the entry points, builds the areas that the passes walk and leaves
+// the bytes in the input buffer, where pass 1 reads them.
+ImageAnalysis AnalyseFile(Context& ctx, uint32_t guess);
+// Between the passes: the console account of the analysis.
+void AnalyseAreas(Context& ctx, const ImageAnalysis& analysis);
 // A console line when the switches were given but the run has no areas to find.
 void ReportIgnoredSwitches(Context& ctx);

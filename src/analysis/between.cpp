@@ -1,6 +1,5 @@
-// The analysis in the pass sequence: reads the image, runs the analysis and builds the area list
-// that the passes walk; before pass 1 when the image's size is known, else between the passes,
-// where the symbols of the analysis's own line starts are entered.
+// The analysis in the pass sequence: reads the image before pass 1, runs the analysis and builds
+// the area list that the passes walk.
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -9,63 +8,29 @@
 #include "areas/areas.h"
 #include "decode/decode.h"
 #include "output/fatal.h"
-#include "symbols/symbols.h"
 
 void WriteAccount(Context& ctx, const std::vector<EntryPoint>& entries, const AnalysisResult& result);
 
 namespace {
-// The length of each opcode's form in the variant.
-using Lengths = std::array<uint8_t, 256>;
-
-Lengths LengthsOf(Variant cpu) {
-  Lengths lengths{};
-  for (size_t opcode = 0; opcode < lengths.size(); ++opcode) lengths[opcode] = FormOf(cpu, static_cast<uint8_t>(opcode)).Length;
-  return lengths;
-}
-
-// The first `size` bytes of the image (fewer when the file is shorter).
-std::vector<uint8_t> ReadImage(Context& ctx, uint32_t size) {
-  std::vector<uint8_t> bytes(size);
-  std::FILE* f = std::fopen(ctx.InputPath.c_str(), "rb");
-  if (f == nullptr) Fatal(ctx, FatalCode::CannotResetSource);
-  std::setvbuf(f, nullptr, _IONBF, 0);  // one read straight into the bytes: no buffer to touch
-  const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
+// The image through the open input, to its end or the top of memory (`most` bytes). The size
+// the file system tells is a first guess only: a file of /proc tells 0. The handle goes on
+// from there, so that pass 1 meets whatever a longer input holds beyond.
+std::vector<uint8_t> ReadImage(Context& ctx, uint32_t guess, uint32_t most) {
+  constexpr size_t FirstRead = 4096;
+  std::FILE* f = ctx.InFile.Handle;
+  std::vector<uint8_t> bytes;
+  size_t got = 0;
+  // A byte more than the guess, so that a short read ends the input in one go.
+  size_t room = std::min<size_t>(most, std::max<size_t>(size_t{guess} + 1, FirstRead));
+  while (true) {
+    bytes.resize(room);
+    got += std::fread(bytes.data() + got, 1, room - got, f);
+    if (got < room || room == most) break;
+    room = std::min<size_t>(most, 2 * room);
+  }
+  if (std::ferror(f)) throw RuntimeFailure{RuntimeInputRead};
   bytes.resize(got);
   return bytes;
-}
-
-// The lines of pass 1 that begin before `end`, a bit per address from the start address on
-// (as the analysis's starts): pass 1 read the image as one run of lines from its start, each
-// as long as its opcode's form, and entered the symbols of each. Near the end of the image,
-// where a line may be cut short, the walk stops: those lines count as none.
-std::vector<uint64_t> PassOneLines(const ImageView& image, const Lengths& lengths, uint32_t end) {
-  const uint8_t* bytes = image.Bytes.data();
-  const size_t size = image.Bytes.size();
-  // A line begins before `end` and has its three bytes in the image.
-  const size_t stop = std::min<size_t>(end - image.Start, size < 3 ? 0 : size - 2);
-  std::vector<uint64_t> lines(size / 64 + 1);
-  for (size_t at = 0; at < stop; at += lengths[bytes[at]]) lines[at / 64] |= uint64_t{1} << (at % 64);
-  return lines;
-}
-
-// The analysis found other line starts than pass 1 read, whose symbols pass 2 must find as pass 1
-// left them; an instruction that begins a line of pass 1 has its symbols already.
-void EnterInstructionSymbols(Context& ctx, const ImageView& image, const Lengths& lengths, const AnalysisResult& result) {
-  const uint32_t end = result.Starts.End();
-  if (end == image.Start) return;  // no instructions
-  for (uint32_t at : result.Starts.Without(PassOneLines(image, lengths, end))) {
-    const uint8_t length = lengths[image.At(at)];
-    std::array<uint8_t, 3> bytes{};
-    for (uint32_t i = 0; i < length; ++i) bytes[i] = image.At(at + i);
-    const Instruction ins = Decode(image.Cpu, at, bytes, length);
-    ctx.LineAddress = static_cast<uint16_t>(at);
-    for (int i = 0; i < ins.RefCount; ++i) {
-      const SymbolRef& r = ins.Refs[static_cast<size_t>(i)];
-      DefineSymbol(ctx, r.Value, r.Width, r.Kind, 0, r.Class);
-    }
-    if (EndsFlow(ins.FlowKind())) DefineSymbol(ctx, at + length, 16, KindEnd, 0, ClassAddress);
-  }
 }
 
 // The first address from `from` on, before `end`, whose bit is `value`, or `end`.
@@ -106,12 +71,12 @@ void BuildAreas(Context& ctx, const ImageView& image, const AnalysisResult& resu
 }
 }  // namespace
 
-ImageAnalysis AnalyseFile(Context& ctx, uint32_t size) {
+ImageAnalysis AnalyseFile(Context& ctx, uint32_t guess) {
   ImageAnalysis analysis;
-  ImageView& image = analysis.Image;
+  ImageView image;
   image.Cpu = VariantOf(ctx);
   image.Start = ctx.StartAddress;
-  image.Bytes = ReadImage(ctx, size);
+  image.Bytes = ReadImage(ctx, guess, AddressLimit - ctx.StartAddress);
   ctx.EndAddress = image.End();
   for (uint16_t address : ctx.Analysis.Entries) analysis.Entries.push_back({address, "", false});
   if (ctx.Analysis.VectorSwitch) {
@@ -124,18 +89,15 @@ ImageAnalysis AnalyseFile(Context& ctx, uint32_t size) {
   } catch (const std::bad_alloc&) {
     Fatal(ctx, FatalCode::OutOfMemory);
   }
+  // Pass 1 reads the image from here, not from the file again.
+  InputFile& in = ctx.InFile;
+  in.Len = image.Bytes.size();
+  in.Pos = 0;
+  in.Buffer = std::move(image.Bytes);
   return analysis;
 }
 
-void AnalyseAreas(Context& ctx, std::optional<ImageAnalysis>& analysis) {
-  if (!analysis) {
-    analysis = AnalyseFile(ctx, ctx.EndAddress - ctx.StartAddress);
-    try {
-      EnterInstructionSymbols(ctx, analysis->Image, LengthsOf(analysis->Image.Cpu), analysis->Result);
-    } catch (const std::bad_alloc&) {
-      Fatal(ctx, FatalCode::OutOfMemory);
-    }
-  }
-  ctx.CurArea = ctx.Areas->Head();  // pass 1 may have walked the areas
-  WriteAccount(ctx, analysis->Entries, analysis->Result);
+void AnalyseAreas(Context& ctx, const ImageAnalysis& analysis) {
+  ctx.CurArea = ctx.Areas->Head();  // pass 1 walked the areas
+  WriteAccount(ctx, analysis.Entries, analysis.Result);
 }

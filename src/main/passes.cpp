@@ -212,9 +212,9 @@ void RunPasses(Context& ctx) {
   const bool sized = !ctx.OnePassMode && CheckImageSize(ctx);
   ReportIgnoredSwitches(ctx);
   const bool analyse = !ctx.OnePassMode && ctx.Analysis.AskAnalysis() && !ctx.DisassembleAll;
-  // The analysis needs only the image: when its size is known, the areas are ready for pass 1.
+  // The analysis needs only the image, so the areas are ready for pass 1.
   std::optional<ImageAnalysis> analysis;
-  if (analyse && sized) analysis = AnalyseFile(ctx, ctx.ImageSize);
+  if (analyse) analysis = AnalyseFile(ctx, sized ? ctx.ImageSize : 0);
   const bool inAreas = analysis.has_value();
   while (true) {
     ResetPass(ctx);
@@ -237,8 +237,8 @@ void RunPasses(Context& ctx) {
     DefineSymbol(ctx, ctx.EndAddress, 16, KindEnd, 0, ClassAddress);
     ctx.Symbols.Seal();
     RewindInput(ctx);
-    if (analyse) {
-      AnalyseAreas(ctx, analysis);
+    if (analysis) {
+      AnalyseAreas(ctx, *analysis);
     } else {
       PrepareAreas(ctx);
     }

@@ -31,6 +31,13 @@ void SetBit(uint8_t& flags, int n) { flags = static_cast<uint8_t>(flags | (1u <<
 
 bool TestBit(uint8_t flags, int n) { return ((flags >> n) & 1u) != 0; }
 
+namespace {
+// The search, kept out of line: inlined, it made every call of the common case below dearer.
+[[gnu::noinline]] SymbolNode* SearchPassSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, int symbolClass) {
+  return DefineSymbol(ctx, value, width, kind, 0, symbolClass);
+}
+}  // namespace
+
 // Besides the replay, most symbols of pass 2 are zero page addresses and immediates that
 // earlier lines named: found directly.
 SymbolNode* DefinePassSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, int symbolClass) {
@@ -41,7 +48,7 @@ SymbolNode* DefinePassSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_
       return node;
     }
   }
-  return DefineSymbol(ctx, value, width, kind, 0, symbolClass);
+  return SearchPassSymbol(ctx, value, width, kind, symbolClass);
 }
 
 void DefineScannedSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t kind, int symbolClass) {
