@@ -49,10 +49,13 @@ std::filesystem::path Folder() {
   return folder.Path;
 }
 
-// One whole run in the images' folder; its exit status.
+// One whole run in the images' folder; its exit status. `answers` may carry further switches
+// after a blank (the analysis's /E: and /V).
 int Disassemble(const char* image, const char* answers) {
   StringConsoleContext run;
-  run.ctx.Args = {image, answers};
+  run.ctx.Args = {image};
+  std::istringstream words(answers);
+  for (std::string word; words >> word;) run.ctx.Args.push_back(word);
   const int status = RunProgram(run.ctx);
   benchmark::DoNotOptimize(run.ctx.LineCount);
   return status;
@@ -90,8 +93,11 @@ void AssembleBack(benchmark::State& state, const char* image, const char* answer
 BENCHMARK_CAPTURE(WholeRun, random_one_pass, "RANDOM", "/C:0,0,Y")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WholeRun, random_all, "RANDOM", "/C:0,0,N,N")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WholeRun, random_detect, "RANDOM", "/C:0,0,N,Y")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WholeRun, random_analysis, "RANDOM", "/C:0,0,N,Y /E:0x0000 /V")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WholeRun, jumps_one_pass, "JUMPS", "/C:0,0,Y")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WholeRun, jumps_all, "JUMPS", "/C:0,0,N,N")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WholeRun, jumps_detect, "JUMPS", "/C:0,0,N,Y")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WholeRun, jumps_analysis, "JUMPS", "/C:0,0,N,Y /E:0x0000 /V")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AssembleBack, random_one_pass, "RANDOM", "/C:0,0,Y")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AssembleBack, random_all, "RANDOM", "/C:0,0,N,N")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AssembleBack, random_detect, "RANDOM", "/C:0,0,N,Y")->Unit(benchmark::kMillisecond);
