@@ -177,6 +177,17 @@ TEST(InputFaultTest, AnImageWhoseSizeIsNotToldIsAnalysedLikeTheSameBytesInAFile)
   EXPECT_EQ(proc.Read("PROG.ASM"), file.Read("PROG.ASM"));
 }
 
+// The same input read through a named pipe, one byte beyond the top of memory: the analysis reads
+// it before pass 1 and stops it there, as the size of a file would.
+TEST(InputFaultTest, AnImageWhoseSizeIsNotToldEndsBeforePassOneWhenItPassesTheTopOfMemory) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir.Run() / "PROG.BIN").c_str(), 0600), 0);
+  const RunResult r = Shell(dir, "head -c 65537 /dev/zero >PROG.BIN &\n"
+                                 "timeout 120 bash -c 'quendorax PROG /C:0,0,N,Y /E:0'\nstatus=$?\nwait\nexit $status");
+  EXPECT_EQ(r.status, 8);
+  EXPECT_EQ(r.console, CannedDialog("0", "0", false, true) + "\r\nFATAL: Image exceeds address space\r\n");
+}
+
 // ---- Outputs ----
 
 TEST(OutputFaultTest, OutputThatCannotBeCreatedEndsWithFatal5NamingIt) {

@@ -12,9 +12,8 @@
 void WriteAccount(Context& ctx, const std::vector<EntryPoint>& entries, const AnalysisResult& result);
 
 namespace {
-// The image through the open input, to its end or the top of memory (`most` bytes). The size
-// the file system tells is a first guess only: a file of /proc tells 0. The handle goes on
-// from there, so that pass 1 meets whatever a longer input holds beyond.
+// The image through the open input, to its end, which must come by the top of memory (`most`
+// bytes). The size the file system tells is a first guess only: a file of /proc tells 0.
 std::vector<uint8_t> ReadImage(Context& ctx, uint32_t guess, uint32_t most) {
   constexpr size_t FirstRead = 4096;
   std::FILE* f = ctx.InFile.Handle;
@@ -28,6 +27,8 @@ std::vector<uint8_t> ReadImage(Context& ctx, uint32_t guess, uint32_t most) {
     if (got < room || room == most) break;
     room = std::min<size_t>(most, 2 * room);
   }
+  // A byte beyond the top of memory: the image does not fit, as a file of that size would not.
+  if (got == most && std::fgetc(f) != EOF) Fatal(ctx, FatalCode::ImageExceedsAddressSpace);
   if (std::ferror(f)) throw RuntimeFailure{RuntimeInputRead};
   bytes.resize(got);
   return bytes;
