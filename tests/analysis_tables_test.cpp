@@ -152,3 +152,45 @@ TEST(TableTest, TableOfEntriesBehindFlowEnds) {
   EXPECT_EQ(DriverTable(Words({0x1045, 0x1045, 0x1045, 0x104A})).substr(0x40), std::string(20, '.'));
 }
 }  // namespace
+
+namespace {
+// Routines that all lie in page 10, and a table of their low bytes at 1030.
+std::string PageDispatched(const Bytes& dispatcher, const Bytes& lowBytes) {
+  return Dispatched(dispatcher, lowBytes, Handlers(3));
+}
+
+TEST(TableTest, LowBytesWhosePageTheCodeSupplies) {
+  struct Case {
+    const char* what;
+    Bytes dispatcher;
+    Bytes lowBytes;
+    std::string handlers;
+  };
+  const std::string found = "IiIiIIiIiIIiIiI";
+  const std::string none(15, '.');
+  const Case cases[] = {
+      // 1000 LDA #10; PHA; LDA 1030,Y; PHA; RTS: the bytes hold the low byte minus one.
+      {"pushed page", {0xA9, 0x10, 0x48, 0xB9, 0x30, 0x10, 0x48, 0x60}, {0x3F, 0x44, 0x49}, found},
+      // 1000 LDA #10; PHA; LDX 20; LDA 1030,X; PHA; INY; RTS: other instructions between.
+      {"pushed page, steps between", {0xA9, 0x10, 0x48, 0xA6, 0x20, 0xBD, 0x30, 0x10, 0x48, 0xC8, 0x60},
+       {0x3F, 0x44, 0x49}, found},
+      // 1000 LDA 1030,X; STA 10; LDA #10; STA 11; JMP (0010): the bytes hold the low byte.
+      {"stored page", {0xBD, 0x30, 0x10, 0x85, 0x10, 0xA9, 0x10, 0x85, 0x11, 0x6C, 0x10, 0x00}, {0x40, 0x45, 0x4A}, found},
+      // 1000 LDA #10; STA 11; LDA 1030,X; STA 10; JMP (0010): the page stored first.
+      {"page stored before", {0xA9, 0x10, 0x85, 0x11, 0xBD, 0x30, 0x10, 0x85, 0x10, 0x6C, 0x10, 0x00},
+       {0x40, 0x45, 0x4A}, found},
+      // 1000 LDA 1030,Y; PHA; RTS: no page pushed, nothing to say where the routines lie.
+      {"no page", {0xB9, 0x30, 0x10, 0x48, 0x60}, {0x3F, 0x44, 0x49}, none},
+      // The page stored to another pointer than the one jumped through.
+      {"page elsewhere", {0xBD, 0x30, 0x10, 0x85, 0x10, 0xA9, 0x10, 0x85, 0x13, 0x6C, 0x10, 0x00}, {0x40, 0x45, 0x4A},
+       none},
+      // A pushed page and low bytes that lead to no instruction (the fill at 1020).
+      {"bytes into fill", {0xA9, 0x10, 0x48, 0xB9, 0x30, 0x10, 0x48, 0x60}, {0x1F, 0x20, 0x21}, none},
+  };
+  for (const Case& c : cases) {
+    const std::string shape = PageDispatched(c.dispatcher, c.lowBytes);
+    EXPECT_EQ(shape.substr(0x40), c.handlers) << c.what;
+    EXPECT_EQ(shape.substr(0x30, 3), "...") << c.what;
+  }
+}
+}  // namespace
