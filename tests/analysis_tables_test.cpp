@@ -1,6 +1,8 @@
 // The analysis on small crafted images: what trial traces accept (the BIT skip, branches that
-// are always taken, fill, data behind a call, parameters behind a system call) and how address tables are read (records, their
-// end, a limit checked before the load, tables the code jumps through on the 740).
+// are always taken, fill, data behind a call, also to a routine that stores registers before it
+// pulls, parameters behind a system call) and how address tables are read (records, their end, a
+// limit checked before the load, tables the code jumps through on the 740, low bytes whose page
+// the code supplies).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,6 +57,20 @@ TEST(TrialTest, NoCodeBehindACallToARoutineThatTakesTheDataThere) {
   handlers = At(handlers, 0x10, {0x68, 0x68, 0x60});
   EXPECT_EQ(Dispatched(JumpDispatcher, Words({0x1040, 0x1048, 0x104A}), handlers).substr(0x40),
             "Iii...IIIIII...." "III");
+}
+
+TEST(TrialTest, RoutineThatSavesRegistersBeforeItPullsTakesTheDataBehindTheCall) {
+  // The handlers of the test above; the routine at 1050 first stores A and X (STA 20; STX 21),
+  // as an interpreter of the bytes behind its call does, then pulls its return address.
+  Bytes handlers{0x20, 0x50, 0x10, 0x48, 0x49, 0x00, 0xE8, 0x60, 0xC8, 0x60, 0xCA, 0x60};
+  handlers = At(handlers, 0x10, {0x85, 0x20, 0x86, 0x21, 0x68, 0x68, 0x60});
+  EXPECT_EQ(Dispatched(JumpDispatcher, Words({0x1040, 0x1048, 0x104A}), handlers).substr(0x40),
+            "Iii...IIIIII...." "IiIiIII");
+  // A store that is not of a register (INC 20) before the PLA: an ordinary routine, and the
+  // bytes behind the call are read as code (PHA; EOR #0; INX; RTS).
+  handlers = At(handlers, 0x10, {0xE6, 0x20, 0x86, 0x21, 0x68, 0x68, 0x60});
+  EXPECT_EQ(Dispatched(JumpDispatcher, Words({0x1040, 0x1048, 0x104A}), handlers).substr(0x40),
+            "IiiIIiIIIIII...." "IiIiIII");
 }
 
 TEST(TrialTest, WhatFollowsACallOutOfTheImageIsLeftOutAloneWhenItFails) {
