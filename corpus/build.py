@@ -38,7 +38,7 @@ def link_c(recipe, folder):
     source = recipe["sample"] + ".c"
     shutil.copy(os.path.join(C_SAMPLES, source), folder)
     run(["cc65", "-t", recipe["target"], "-O", "-g", "-o", recipe["sample"] + ".s", source], folder)
-    run(["cl65", "-t", recipe["target"], "-g", "-Wl", "--dbgfile,image.dbg",
+    run(["cl65", "-t", recipe["target"], *recipe["link"], "-g", "-Wl", "--dbgfile,image.dbg",
          "-m", "image.map", "-o", "image.out", recipe["sample"] + ".s"], folder)
 
 
@@ -53,7 +53,7 @@ def link_asm(recipe, folder):
 
 def entries_of(recipe, image):
     if recipe["entry_segment"]:
-        return [image.segments[recipe["entry_segment"]][0]]
+        return [image.segments[recipe["entry_segment"]][0] + recipe.get("entry_offset", 0)]
     if recipe["entry_word"]:
         segment, offset = recipe["entry_word"]
         at = image.segments[segment][0] + offset - image.base

@@ -22,14 +22,29 @@ C_SAMPLES = [
     ("TELE_GUNZIP", "telestrat", "gunzip65"),
     ("XL_TGIDEMO", "atarixl", "tgidemo"),
     ("OSI_ASCII", "osic1p", "ascii"),
+    ("VIC_SIEVE", "vic20", "sieve"),
+    ("C16_ASCII", "c16", "ascii"),
+    ("P4_GUNZIP", "plus4", "gunzip65"),
+    ("CBM510_FIRE", "cbm510", "fire"),
+    ("GAMATE_HELLO", "gamate", "hello"),
+    ("CV_ASCII", "creativision", "ascii"),
+    ("S65C02_GUNZIP", "sim65c02", "gunzip65"),
 ]
 HEADER_SEGMENTS = {"c64": ("LOADADDR",), "apple2": ("EXEHDR",), "apple2enh": ("EXEHDR",),
-                   "cx16": ("LOADADDR",), "c128": ("LOADADDR",), "pet": ("LOADADDR",)}
+                   "cx16": ("LOADADDR",), "c128": ("LOADADDR",), "pet": ("LOADADDR",),
+                   "vic20": ("LOADADDR",), "c16": ("LOADADDR",), "plus4": ("LOADADDR",)}
+# Link options beyond the target's own: the vic20 with its 32 KiB expansion (the samples do
+# not fit the bare machine), the gamate's cartridge header placed where the cartridge lies.
+TARGET_LINK = {"vic20": ["-C", "vic20-32k.cfg"], "gamate": ["--start-addr", "0x6000"]}
 # Targets whose code is for another processor than the 6502.
-TARGET_VARIANT = {"cx16": "C", "apple2enh": "C", "supervision": "S"}
+TARGET_VARIANT = {"cx16": "C", "apple2enh": "C", "supervision": "S", "sim65c02": "C"}
 # Cartridges without a STARTUP segment are entered through a word of their own: (segment,
 # offset of the word in it) - the reset vector, or the cartridge's start address.
-ENTRY_WORD = {"supervision": ("VECTOR", 2), "atari5200": ("CARTENTRY", 0)}
+ENTRY_WORD = {"supervision": ("VECTOR", 2), "atari5200": ("CARTENTRY", 0),
+              "creativision": ("SETUP", 0)}
+# Targets entered at a place inside STARTUP: the gamate's cartridge header holds data, then
+# its jumps to the start and the interrupt handlers.
+ENTRY_OFFSET = {"gamate": 0x20}
 
 # Own ROM-like programs in corpus/src, each NAME.s linked by NAME.cfg: source, ca65 CPU, the
 # variant answer, entry labels, labels whose first byte must be code or data, and segments
@@ -66,6 +81,16 @@ ASM_IMAGES = [
     dict(name="THERM740", source="therm740.s", cpu="740",
          muldiv=True, entries=["reset"], code=["reset", "convert", "sp_heater_off", "timer"],
          data=["curve", "states", "texts"]),
+    dict(name="CPU6502", source="cpu6502.s", cpu="6502",
+         entries=["start"], code=["start", "test_far", "test_ind", "irq_brk", "bcd_sum"],
+         code_segments=["RAMCODE"],
+         data=["abs1", "rASL", "ptr_tst_ind", "hexdigits"]),
+    dict(name="AMP740", source="amp740.s", cpu="740",
+         entries=["reset"], code=["reset", "t_serial", "bal_left", "sp_delay", "irq_capture"],
+         data=["task_lo", "menu_table", "vol_steps", "segments", "input_texts"]),
+    dict(name="PMON6502", source="pmon6502.s", cpu="6502",
+         entries=["reset"], code=["reset", "c_range", "c_load", "op_rtn", "op_push", "on_brk"],
+         data=["cmdlow", "optable", "regnames", "txt_hello"]),
 ]
 
 VARIANT_OF_CPU = {"6502": "0", "65C02": "C", "65SC02": "S", "740": "M"}
@@ -75,8 +100,10 @@ def c_image(name, target, sample):
     return {
         "name": name, "kind": "c", "target": target, "sample": sample,
         "variant": TARGET_VARIANT.get(target, "0"), "muldiv": False,
+        "link": list(TARGET_LINK.get(target, ())),
         "skip_segments": list(HEADER_SEGMENTS.get(target, ())),
         "entries": [], "entry_segment": None if target in ENTRY_WORD else "STARTUP",
+        "entry_offset": ENTRY_OFFSET.get(target, 0),
         "entry_word": ENTRY_WORD.get(target),
         "code": ["_main"], "data": [], "code_segments": [], "data_segments": ["RODATA"],
     }

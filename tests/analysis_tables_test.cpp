@@ -1,6 +1,8 @@
 // The analysis on small crafted images: what trial traces accept (the BIT skip, branches that
-// are always taken, fill, data behind a call, parameters behind a system call) and how address tables are read (records, their
-// end, a limit checked before the load, tables the code jumps through on the 740).
+// are always taken, fill, data behind a call, also to a routine that stores registers before it
+// pulls, parameters behind a system call) and how address tables are read (records, their end, a
+// limit checked before the load, tables the code jumps through on the 740, low bytes whose page
+// the code supplies).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,6 +57,20 @@ TEST(TrialTest, NoCodeBehindACallToARoutineThatTakesTheDataThere) {
   handlers = At(handlers, 0x10, {0x68, 0x68, 0x60});
   EXPECT_EQ(Dispatched(JumpDispatcher, Words({0x1040, 0x1048, 0x104A}), handlers).substr(0x40),
             "Iii...IIIIII...." "III");
+}
+
+TEST(TrialTest, RoutineThatSavesRegistersBeforeItPullsTakesTheDataBehindTheCall) {
+  // The handlers of the test above; the routine at 1050 first stores A and X (STA 20; STX 21),
+  // as an interpreter of the bytes behind its call does, then pulls its return address.
+  Bytes handlers{0x20, 0x50, 0x10, 0x48, 0x49, 0x00, 0xE8, 0x60, 0xC8, 0x60, 0xCA, 0x60};
+  handlers = At(handlers, 0x10, {0x85, 0x20, 0x86, 0x21, 0x68, 0x68, 0x60});
+  EXPECT_EQ(Dispatched(JumpDispatcher, Words({0x1040, 0x1048, 0x104A}), handlers).substr(0x40),
+            "Iii...IIIIII...." "IiIiIII");
+  // A store that is not of a register (INC 20) before the PLA: an ordinary routine, and the
+  // bytes behind the call are read as code (PHA; EOR #0; INX; RTS).
+  handlers = At(handlers, 0x10, {0xE6, 0x20, 0x86, 0x21, 0x68, 0x68, 0x60});
+  EXPECT_EQ(Dispatched(JumpDispatcher, Words({0x1040, 0x1048, 0x104A}), handlers).substr(0x40),
+            "IiiIIiIIIIII...." "IiIiIII");
 }
 
 TEST(TrialTest, WhatFollowsACallOutOfTheImageIsLeftOutAloneWhenItFails) {
@@ -150,5 +166,47 @@ TEST(TableTest, TableOfEntriesBehindFlowEnds) {
   EXPECT_EQ(shape.substr(0x20, 10), "..........");
   // A word repeated proves no more than once: two targets are not enough.
   EXPECT_EQ(DriverTable(Words({0x1045, 0x1045, 0x1045, 0x104A})).substr(0x40), std::string(20, '.'));
+}
+}  // namespace
+
+namespace {
+// Routines that all lie in page 10, and a table of their low bytes at 1030.
+std::string PageDispatched(const Bytes& dispatcher, const Bytes& lowBytes) {
+  return Dispatched(dispatcher, lowBytes, Handlers(3));
+}
+
+TEST(TableTest, LowBytesWhosePageTheCodeSupplies) {
+  struct Case {
+    const char* what;
+    Bytes dispatcher;
+    Bytes lowBytes;
+    std::string handlers;
+  };
+  const std::string found = "IiIiIIiIiIIiIiI";
+  const std::string none(15, '.');
+  const Case cases[] = {
+      // 1000 LDA #10; PHA; LDA 1030,Y; PHA; RTS: the bytes hold the low byte minus one.
+      {"pushed page", {0xA9, 0x10, 0x48, 0xB9, 0x30, 0x10, 0x48, 0x60}, {0x3F, 0x44, 0x49}, found},
+      // 1000 LDA #10; PHA; LDX 20; LDA 1030,X; PHA; INY; RTS: other instructions between.
+      {"pushed page, steps between", {0xA9, 0x10, 0x48, 0xA6, 0x20, 0xBD, 0x30, 0x10, 0x48, 0xC8, 0x60},
+       {0x3F, 0x44, 0x49}, found},
+      // 1000 LDA 1030,X; STA 10; LDA #10; STA 11; JMP (0010): the bytes hold the low byte.
+      {"stored page", {0xBD, 0x30, 0x10, 0x85, 0x10, 0xA9, 0x10, 0x85, 0x11, 0x6C, 0x10, 0x00}, {0x40, 0x45, 0x4A}, found},
+      // 1000 LDA #10; STA 11; LDA 1030,X; STA 10; JMP (0010): the page stored first.
+      {"page stored before", {0xA9, 0x10, 0x85, 0x11, 0xBD, 0x30, 0x10, 0x85, 0x10, 0x6C, 0x10, 0x00},
+       {0x40, 0x45, 0x4A}, found},
+      // 1000 LDA 1030,Y; PHA; RTS: no page pushed, nothing to say where the routines lie.
+      {"no page", {0xB9, 0x30, 0x10, 0x48, 0x60}, {0x3F, 0x44, 0x49}, none},
+      // The page stored to another pointer than the one jumped through.
+      {"page elsewhere", {0xBD, 0x30, 0x10, 0x85, 0x10, 0xA9, 0x10, 0x85, 0x13, 0x6C, 0x10, 0x00}, {0x40, 0x45, 0x4A},
+       none},
+      // A pushed page and low bytes that lead to no instruction (the fill at 1020).
+      {"bytes into fill", {0xA9, 0x10, 0x48, 0xB9, 0x30, 0x10, 0x48, 0x60}, {0x1F, 0x20, 0x21}, none},
+  };
+  for (const Case& c : cases) {
+    const std::string shape = PageDispatched(c.dispatcher, c.lowBytes);
+    EXPECT_EQ(shape.substr(0x40), c.handlers) << c.what;
+    EXPECT_EQ(shape.substr(0x30, 3), "...") << c.what;
+  }
 }
 }  // namespace

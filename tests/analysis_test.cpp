@@ -1,5 +1,6 @@
 // The analysis on small crafted images: each flow kind, paths taken back, the BIT skip, address
-// tables in their forms, tables that stay data, the first byte and gaps, the vectors.
+// tables in their forms, tables that stay data, the first byte and gaps (rows of jumps among
+// them), the vectors.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -227,6 +228,19 @@ TEST(AnalysisTest, GapOfOneJumpOrConstantLoadIntoKnownCode) {
   EXPECT_EQ(Analysed(Image(0x1000, {0x20, 0x06, 0x10, 0x60, 0xA2, 0x00, 0x60}), Entries({0x1000})), "IiiIIiI");
   // Any other one instruction that only falls into known code is not enough: INX; 1005 RTS.
   EXPECT_EQ(Analysed(Image(0x1000, {0x20, 0x05, 0x10, 0x60, 0xE8, 0x60}), Entries({0x1000})), "IiiI.I");
+}
+
+TEST(AnalysisTest, RowOfJumpsBehindAJumpThatIsCode) {
+  // 1000 JMP 1010 (the entry); 1003 JMP 1016; 1006 JMP 1019: an entry table whose other jumps
+  // lead to routines nothing else names (1010 LDA #1; STA 10; RTS, 1016 INX; RTS, 1019 INY;
+  // RTS); fill 16'02 between.
+  Bytes row = At({0x4C, 0x10, 0x10, 0x4C, 0x16, 0x10, 0x4C, 0x19, 0x10}, 0x10, {0xA9, 0x01, 0x85, 0x10, 0x60});
+  row = At(At(row, 0x16, {0xE8, 0x60}), 0x19, {0xC8, 0x60});
+  EXPECT_EQ(Analysed(Image(0x1000, row), Entries({0x1000})), "IiiIiiIii......." "IiIiI.II.II");
+  // A call behind the first jump (JSR 1016) is no row: the gap leads nowhere known and stays
+  // data, and so does the jump behind it.
+  row[3] = 0x20;
+  EXPECT_EQ(Analysed(Image(0x1000, row), Entries({0x1000})), "Iii............." "IiIiI......");
 }
 
 TEST(AnalysisTest, VectorsOfEachFamily) {

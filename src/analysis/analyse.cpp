@@ -66,6 +66,7 @@ AnalysisResult Analyse(const ImageView& image, const std::vector<EntryPoint>& en
     FollowImmediatePointers(analyser);
     ResolveIndirectJumps(analyser);
     FindLoadTables(analyser);
+    FindPageTables(analyser);
     TraceGaps(analyser);
     // Runs of words in data prove the least: only when the surer steps find nothing more.
     if (map.Instructions() == before && !FindWordTables(analyser)) break;

@@ -1,6 +1,7 @@
 // Trial traces where code may start without a known path to it: the first byte of the image
 // and the gaps right after an instruction whose flow does not go on there (a flow end, a branch
 // that is always taken, a call that does not come back).
+#include "analysis/opcodes.h"
 #include "analysis/steps.h"
 
 namespace {
@@ -37,6 +38,14 @@ bool LoadsIntoKnownCode(const Analyser& a, uint32_t at) {
 }
 }  // namespace
 
+// A jump right behind a jump that is code: the next entry of a row of jumps (a ROM's entry
+// table of JMPs, of which only the first is an entry point): its target need only trace
+// cleanly.
+bool ContinuesJumpRow(const Analyser& a, uint32_t at, uint32_t gap) {
+  return a.Image.At(at) == Opcodes::Jump && a.Map.LengthAt(at) == 3 && a.Image.At(gap) == Opcodes::Jump &&
+         a.Image.Holds(gap + 2);
+}
+
 bool TraceGaps(Analyser& a) {
   bool added = false;
   for (uint32_t at = a.Map.NextStart(a.Image.Start); at < a.Image.End(); at = a.Map.NextStart(at + 1)) {
@@ -54,6 +63,7 @@ bool TraceGaps(Analyser& a) {
     }
     TrialRules rules{GapInstructions, true, a.Strict ? 0 : GapAlone};
     rules.KnownSuffices = JumpsIntoKnownCode(a, gap) || LoadsIntoKnownCode(a, gap);
+    if (ContinuesJumpRow(a, at, gap)) rules.MustReachKnown = false;
     const TrialOutcome outcome = a.Trace.Trial(gap, rules);
     if (outcome == TrialOutcome::Failed) a.Map.MarkFailedGap(gap);
     added = added || outcome == TrialOutcome::Kept;

@@ -365,6 +365,12 @@ bool IsIndexedLoad(uint8_t opcode, bool& byX) {
   }
 }
 
+uint32_t IndexLimit(const Analyser& a, uint32_t load) {
+  Load l{load, 0, false, false, MostIndexes, false};
+  FindLimit(a, l);
+  return l.Limit;
+}
+
 bool FindLoadTables(Analyser& a) {
   const size_t before = a.Map.Instructions();
   std::vector<uint32_t>& loads = a.Scratch;

@@ -28,6 +28,8 @@ struct Analyser {
   // Sites that their step will never use, whatever is found later: calls to routines that do
   // not pull their return address, immediate loads without a store of the register behind.
   std::vector<uint64_t> PassedSites;
+  // Indexed loads whose code the search for page tables has looked at.
+  std::vector<uint64_t> TriedPageLoads;
 
   // Whether a table entry leads to code: known code does, a new target must trace cleanly over
   // enough instructions or into known code; on the 740 always the latter, unless the code is
@@ -51,6 +53,12 @@ bool FollowImmediatePointers(Analyser& a);
 bool ResolveIndirectJumps(Analyser& a);
 // Tables of addresses read by indexed loads: interleaved words or split low and high bytes.
 bool FindLoadTables(Analyser& a);
+// Tables of low bytes whose page the code supplies: pushed for a return, or stored to a
+// pointer that it jumps through.
+bool FindPageTables(Analyser& a);
+// The number of indexes a bounds check right before the indexed load at address lets
+// through (CMP, CPX or CPY with a constant, then BCS away), or 256.
+uint32_t IndexLimit(const Analyser& a, uint32_t load);
 // Runs of words in data that point at known code, with or without the push-and-return bias.
 bool FindWordTables(Analyser& a);
 // The starts of the instructions of the output, in order: where two overlap, the later start

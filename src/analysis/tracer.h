@@ -30,8 +30,8 @@ struct Step {
   bool IsInstruction() const { return Kind != Flow::DataByte; }
 };
 
-// A routine that begins by pulling its return address (PLA, or TSX to read it on the stack):
-// it takes data from behind the call.
+// A routine that begins by pulling its return address (PLA, or TSX to read it on the stack),
+// perhaps after storing registers: it takes data from behind the call.
 bool PullsReturnAddress(const ImageView& image, uint32_t routine);
 // The same of the routine's first byte.
 constexpr bool PullsReturnAddress(uint8_t first) {
@@ -102,7 +102,12 @@ class Tracer {
   // The image as the tracing reads it, from copies kept at hand.
   bool Holds(uint32_t address) const { return static_cast<uint32_t>(address - start_) < size_; }
   uint8_t ByteAt(uint32_t address) const { return bytes_[address - start_]; }
-  bool Pulls(uint32_t routine) const { return Holds(routine) && PullsReturnAddress(ByteAt(routine)); }
+  bool Pulls(uint32_t routine) const {
+    if (!Holds(routine)) return false;
+    const uint8_t first = ByteAt(routine);
+    // Only a store of A, X or Y (16'84-16'86, 16'8C-16'8E) may come before the pull.
+    return PullsReturnAddress(first) || ((first & 0xF4) == 0x84 && (first & 0x03) != 0x03 && PullsReturnAddress(image_, routine));
+  }
   bool WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<uint32_t>& later);
   // Where the code goes on after the call at `call`: behind it and behind the parameters that
   // the routine steps over, which become table bytes.
