@@ -50,13 +50,6 @@ Evidence EvidenceOf(const Analyser& a, Load p, Load q) {
   return {p.Pushed || q.Pushed, std::min(p.Limit, q.Limit), p.Doubled || q.Doubled};
 }
 
-// The address a store of A writes (STA zp or STA abs), if the instruction is one.
-std::optional<uint32_t> StoreOfA(const Analyser& a, uint32_t at) {
-  if (a.Image.At(at) == Opcodes::StoreZeroPage && a.Map.LengthAt(at) == 2) return a.Image.At(at + 1);
-  if (a.Image.At(at) == Opcodes::StoreAbsolute && a.Map.LengthAt(at) == 3) return a.Image.WordAt(at + 1);
-  return std::nullopt;
-}
-
 // Whether the loaded byte is pushed (the push-and-return form) within two instructions.
 bool Pushed(const Analyser& a, uint32_t load) {
   for (uint32_t next = load + 3, n = 0; n < 2 && a.Image.Holds(next) && a.Map.IsStart(next); ++n) {
@@ -95,15 +88,6 @@ bool JumpsThrough(const Analyser& a, uint32_t load) {
     }
   }
   return false;
-}
-
-// The instruction that runs right before the one at address, when it falls through to it.
-std::optional<uint32_t> PreviousInstruction(const Analyser& a, uint32_t at) {
-  for (uint32_t back = 1; back <= 3 && at >= a.Image.Start + back; ++back) {
-    const uint32_t before = at - back;
-    if (a.Map.LengthAt(before) == back && !EndsFlow(a.Trace.KindAt(before))) return before;
-  }
-  return std::nullopt;
 }
 
 // A bounds check shortly before the load (CMP, CPX or CPY with a constant, then BCS away)

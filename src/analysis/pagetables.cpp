@@ -18,15 +18,6 @@ struct Dispatch {
   uint32_t Bias;
 };
 
-// The instruction that runs right before the one at address, when it falls through to it.
-std::optional<uint32_t> Before(const Analyser& a, uint32_t at) {
-  for (uint32_t back = 1; back <= 3 && at >= a.Image.Start + back; ++back) {
-    const uint32_t before = at - back;
-    if (a.Map.LengthAt(before) == back && !EndsFlow(a.Trace.KindAt(before))) return before;
-  }
-  return std::nullopt;
-}
-
 // The next instruction on the path, when the one at address falls through to it.
 std::optional<uint32_t> After(const Analyser& a, uint32_t at) {
   const uint32_t next = at + a.Map.LengthAt(at);
@@ -52,23 +43,16 @@ std::optional<Dispatch> PushedPage(const Analyser& a, uint32_t load) {
     at = next;
   }
   if (!returns) return std::nullopt;
-  at = Before(a, load);
-  for (int n = 0; n < Around && at; ++n, at = Before(a, *at)) {
+  at = PreviousInstruction(a, load);
+  for (int n = 0; n < Around && at; ++n, at = PreviousInstruction(a, *at)) {
     const uint8_t opcode = a.Image.At(*at);
     if (opcode == Opcodes::PushA) {
-      const std::optional<uint32_t> page = Before(a, *at);
+      const std::optional<uint32_t> page = PreviousInstruction(a, *at);
       if (!page || a.Image.At(*page) != LoadAImmediate || a.Map.LengthAt(*page) != 2) return std::nullopt;
       return Dispatch{a.Image.At(*page + 1), 1};
     }
     if (ChangesStack(opcode)) return std::nullopt;
   }
-  return std::nullopt;
-}
-
-// The zero-page or absolute address a store of A writes.
-std::optional<uint32_t> StoreOfA(const Analyser& a, uint32_t at) {
-  if (a.Image.At(at) == Opcodes::StoreZeroPage && a.Map.LengthAt(at) == 2) return a.Image.At(at + 1);
-  if (a.Image.At(at) == Opcodes::StoreAbsolute && a.Map.LengthAt(at) == 3) return a.Image.WordAt(at + 1);
   return std::nullopt;
 }
 
@@ -79,7 +63,7 @@ std::optional<uint32_t> ConstantStored(const Analyser& a, uint32_t at, uint32_t 
     return a.Image.At(at + 1);
   }
   if (StoreOfA(a, at) != dest) return std::nullopt;
-  const std::optional<uint32_t> load = Before(a, at);
+  const std::optional<uint32_t> load = PreviousInstruction(a, at);
   if (!load || a.Image.At(*load) != LoadAImmediate || a.Map.LengthAt(*load) != 2) return std::nullopt;
   return a.Image.At(*load + 1);
 }
@@ -105,8 +89,8 @@ std::optional<Dispatch> StoredPage(const Analyser& a, uint32_t load) {
     if (a.Trace.KindAt(next) != Flow::Continue || StoreOfA(a, next) == *pointer) return std::nullopt;
     pc = next;
   }
-  std::optional<uint32_t> at = Before(a, load);
-  for (int n = 0; n < Around && at && !page; ++n, at = Before(a, *at)) page = ConstantStored(a, *at, high);
+  std::optional<uint32_t> at = PreviousInstruction(a, load);
+  for (int n = 0; n < Around && at && !page; ++n, at = PreviousInstruction(a, *at)) page = ConstantStored(a, *at, high);
   if (!page) return std::nullopt;
   return Dispatch{*page, 0};
 }

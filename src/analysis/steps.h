@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -38,6 +39,11 @@ struct Analyser {
   // Marks the free bytes from..to (exclusive) as table bytes.
   void MarkTable(uint32_t from, uint32_t to);
 };
+
+// The instruction that runs right before the one at `at`, when it falls through to it.
+std::optional<uint32_t> PreviousInstruction(const Analyser& a, uint32_t at);
+// The address a store of A at `at` writes (STA zp or STA abs), if the instruction is one.
+std::optional<uint32_t> StoreOfA(const Analyser& a, uint32_t at);
 
 // BRK as a system call, when the handler of the IRQ/BRK vector tells a BRK from an interrupt.
 bool FollowBreakCalls(Analyser& a, uint32_t handler);
