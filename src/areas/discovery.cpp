@@ -397,6 +397,29 @@ void PopBranch(Context& ctx, Trace& trace, ProgressLetters& letters) {
   --trace.StackDepth;
 }
 
+// After a jump that opened no subtree the next pick is mostly the next jump, found without a
+// search, which mostly opens none either (calls of code traced already): such runs go by here,
+// each jump with only the steps it needs, up to the first that opens a subtree. The depth is
+// the one the run's first jump passed the limit with.
+void FollowJumps(Context& ctx, Trace& trace, ProgressLetters& letters, EventOrder& events) {
+  AreaList& areas = *ctx.Areas;
+  while (SymbolNode* jump = events.FollowingJump(trace.TraceAddr)) {
+    SetBit(jump->Marks, 4);
+    trace.TraceAddr = jump->RefLine;
+    areas.SetEnd(ctx.CurArea, trace.TraceAddr);
+    const uint32_t target = jump->Value;
+    if (target >= ctx.StartAddress && target < ctx.EndAddress && !areas.Contains(target)) {
+      letters.Put("Js");
+      ++trace.StackDepth;
+      trace.BranchStack[trace.StackDepth] = BranchEntry{jump, ctx.CurArea};
+      trace.TraceAddr = target;
+      ctx.CurArea = InsertArea(ctx, target);
+      return;
+    }
+    letters.Put("Jsb");
+  }
+}
+
 // The tracing itself; its letters go to `letters`.
 void TraceAreas(Context& ctx, Trace& trace, ProgressLetters& letters) {
   while (true) {
@@ -430,6 +453,7 @@ void TraceAreas(Context& ctx, Trace& trace, ProgressLetters& letters) {
         // to the jumping line, in the same area.
         letters.Put('b');
         --trace.StackDepth;
+        if (trace.Events) FollowJumps(ctx, trace, letters, *trace.Events);
       }
     }
   }
