@@ -21,7 +21,7 @@ class ValueSet {
     words_[v >> 6] |= uint64_t{1} << (v & 63);
     summary_[v >> 12] |= uint64_t{1} << ((v >> 6) & 63);
   }
-  bool Contains(uint32_t v) const { return (v >> 6) < words_.size() && ((words_[v >> 6] >> (v & 63)) & 1); }
+  bool Contains(uint32_t v) const { return v < reach_ && ((words_[v >> 6] >> (v & 63)) & 1); }
   // Inserts every value from `from` up to, not including, `to`, a word at a time.
   void InsertRange(uint32_t from, uint32_t to) {
     to = std::min(to, Size);
@@ -82,12 +82,16 @@ class ValueSet {
   // Small values get a small set; beyond that the whole range at once, since every step of
   // growing would leave its copy behind as touched memory.
   void Reach(size_t word) {
-    if (word >= words_.size()) Grow(word);
+    if (word * 64 >= reach_) Grow(word);
   }
-  [[gnu::noinline]] void Grow(size_t word) { words_.resize(word < SmallWords ? SmallWords : WordCount); }
+  [[gnu::noinline]] void Grow(size_t word) {
+    words_.resize(word < SmallWords ? SmallWords : WordCount);
+    reach_ = words_.size() * 64;
+  }
   static constexpr size_t SmallWords = 8;  // values below 512
 
   std::vector<uint64_t> words_;
+  size_t reach_ = 0;  // the values that words_ reaches, kept at hand for the many lookups
   std::array<uint64_t, (WordCount + 63) / 64> summary_{};
 };
 
