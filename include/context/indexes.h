@@ -102,7 +102,7 @@ class NumberTable {
   // The slot of the number whose node `same` accepts, or nullptr. Valid until the next Add.
   template <class Same>
   uint32_t* Find(uint64_t key, Same same) {
-    if (slots_.empty()) return nullptr;
+    if (count_ == 0) return nullptr;  // no slots yet
     for (size_t i = SlotOf(key);; i = (i + 1) & mask_) {
       if (slots_[i] == 0) return nullptr;
       if (same(slots_[i])) return &slots_[i];
@@ -117,7 +117,7 @@ class NumberTable {
   // Adds a number whose key is not in the table yet; keyOf gives the key of any number.
   template <class KeyOf>
   void Add(uint64_t key, uint32_t number, KeyOf keyOf) {
-    if ((count_ + 1) * 4 > slots_.size() * 3) {
+    if (count_ == most_) {
       std::vector<uint32_t> old = std::move(slots_);
       Resize(old.empty() ? FirstSize : std::max(old.size() * 2, reserved_));
       for (uint32_t n : old) {
@@ -131,6 +131,7 @@ class NumberTable {
  private:
   void Resize(size_t size) {
     slots_.assign(size, 0);
+    most_ = size * 3 / 4;
     mask_ = size - 1;
     shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
   }
@@ -144,6 +145,7 @@ class NumberTable {
   static constexpr size_t FirstSize = 256;
   std::vector<uint32_t> slots_;  // 0 marks a free slot
   size_t reserved_ = FirstSize;
+  size_t most_ = 0;  // numbers the slots take before they grow: three quarters
   size_t mask_ = 0;
   unsigned shift_ = 64;
   size_t count_ = 0;
