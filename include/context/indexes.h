@@ -21,7 +21,7 @@ class ValueSet {
     words_[v >> 6] |= uint64_t{1} << (v & 63);
     summary_[v >> 12] |= uint64_t{1} << ((v >> 6) & 63);
   }
-  bool Contains(uint32_t v) const { return (v >> 6) < words_.size() && ((words_[v >> 6] >> (v & 63)) & 1); }
+  bool Contains(uint32_t v) const { return v < reach_ && ((words_[v >> 6] >> (v & 63)) & 1); }
   // Inserts every value from `from` up to, not including, `to`, a word at a time.
   void InsertRange(uint32_t from, uint32_t to) {
     to = std::min(to, Size);
@@ -82,12 +82,16 @@ class ValueSet {
   // Small values get a small set; beyond that the whole range at once, since every step of
   // growing would leave its copy behind as touched memory.
   void Reach(size_t word) {
-    if (word >= words_.size()) Grow(word);
+    if (word * 64 >= reach_) Grow(word);
   }
-  [[gnu::noinline]] void Grow(size_t word) { words_.resize(word < SmallWords ? SmallWords : WordCount); }
+  [[gnu::noinline]] void Grow(size_t word) {
+    words_.resize(word < SmallWords ? SmallWords : WordCount);
+    reach_ = words_.size() * 64;
+  }
   static constexpr size_t SmallWords = 8;  // values below 512
 
   std::vector<uint64_t> words_;
+  size_t reach_ = 0;  // the values that words_ reaches, kept at hand for the many lookups
   std::array<uint64_t, (WordCount + 63) / 64> summary_{};
 };
 
@@ -98,7 +102,7 @@ class NumberTable {
   // The slot of the number whose node `same` accepts, or nullptr. Valid until the next Add.
   template <class Same>
   uint32_t* Find(uint64_t key, Same same) {
-    if (slots_.empty()) return nullptr;
+    if (count_ == 0) return nullptr;  // no slots yet
     for (size_t i = SlotOf(key);; i = (i + 1) & mask_) {
       if (slots_[i] == 0) return nullptr;
       if (same(slots_[i])) return &slots_[i];
@@ -113,7 +117,7 @@ class NumberTable {
   // Adds a number whose key is not in the table yet; keyOf gives the key of any number.
   template <class KeyOf>
   void Add(uint64_t key, uint32_t number, KeyOf keyOf) {
-    if ((count_ + 1) * 4 > slots_.size() * 3) {
+    if (count_ == most_) {
       std::vector<uint32_t> old = std::move(slots_);
       Resize(old.empty() ? FirstSize : std::max(old.size() * 2, reserved_));
       for (uint32_t n : old) {
@@ -127,6 +131,7 @@ class NumberTable {
  private:
   void Resize(size_t size) {
     slots_.assign(size, 0);
+    most_ = size * 3 / 4;
     mask_ = size - 1;
     shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
   }
@@ -140,6 +145,7 @@ class NumberTable {
   static constexpr size_t FirstSize = 256;
   std::vector<uint32_t> slots_;  // 0 marks a free slot
   size_t reserved_ = FirstSize;
+  size_t most_ = 0;  // numbers the slots take before they grow: three quarters
   size_t mask_ = 0;
   unsigned shift_ = 64;
   size_t count_ = 0;

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "context/context.h"
 
@@ -14,6 +16,16 @@ class ProgressLetters {
   explicit ProgressLetters(Context& ctx) : ctx_(ctx) {}
   void Put(char letter) {
     letters_[count_++] = letter;
+    if (count_ == letters_.size()) Drain();
+  }
+  // A few letters at once, with one test for room; handed on at the same places as one by one.
+  void Put(std::string_view letters) {
+    if (count_ + letters.size() > letters_.size()) {
+      for (char letter : letters) Put(letter);
+      return;
+    }
+    std::memcpy(letters_.data() + count_, letters.data(), letters.size());
+    count_ += letters.size();
     if (count_ == letters_.size()) Drain();
   }
   // Hands the waiting letters to the console, and shows them when the last showing was a

@@ -397,6 +397,36 @@ void PopBranch(Context& ctx, Trace& trace, ProgressLetters& letters) {
   --trace.StackDepth;
 }
 
+// After a jump that opened no subtree the next pick is mostly the next jump, found without a
+// search, which mostly opens none either (calls of code traced already): such runs go by here,
+// each jump with only the steps it needs, up to the first that opens a subtree. The depth is
+// the one the run's first jump passed the limit with. The area's end is set once, when the run
+// ends: its lines ascend, so meanwhile it covers all from where it reached on to the last line.
+void FollowJumps(Context& ctx, Trace& trace, ProgressLetters& letters, EventOrder& events) {
+  AreaList& areas = *ctx.Areas;
+  AreaNode* const area = ctx.CurArea;
+  const uint32_t reachedFrom = std::max(area->Start, area->End);
+  uint32_t reached = area->End;
+  while (SymbolNode* jump = events.FollowingJump(trace.TraceAddr)) {
+    SetBit(jump->Marks, 4);
+    trace.TraceAddr = jump->RefLine;
+    reached = jump->RefLine;
+    const uint32_t target = jump->Value;
+    const bool covered = (target >= reachedFrom && target < reached) || areas.Contains(target);
+    if (target >= ctx.StartAddress && target < ctx.EndAddress && !covered) {
+      areas.SetEnd(area, reached);
+      letters.Put("Js");
+      ++trace.StackDepth;
+      trace.BranchStack[trace.StackDepth] = BranchEntry{jump, area};
+      trace.TraceAddr = target;
+      ctx.CurArea = InsertArea(ctx, target);
+      return;
+    }
+    letters.Put("Jsb");
+  }
+  if (reached != area->End) areas.SetEnd(area, reached);
+}
+
 // The tracing itself; its letters go to `letters`.
 void TraceAreas(Context& ctx, Trace& trace, ProgressLetters& letters) {
   while (true) {
@@ -430,6 +460,7 @@ void TraceAreas(Context& ctx, Trace& trace, ProgressLetters& letters) {
         // to the jumping line, in the same area.
         letters.Put('b');
         --trace.StackDepth;
+        if (trace.Events) FollowJumps(ctx, trace, letters, *trace.Events);
       }
     }
   }

@@ -1,5 +1,4 @@
 // Label lines: the walk of the address list beside the lines of pass 2.
-#include <cstring>
 
 #include "output/console.h"
 #include "output/fatal.h"
@@ -13,8 +12,8 @@ void EmitLabelLine(Context& ctx) {
       ctx.CurSymbol = cursor;
       // Written straight into the output: the indentation, the name, a colon, CR LF.
       char* const start = ctx.OutFile.Reserve(ctx.Indent.size() + MostNameChars + 3);
-      std::memcpy(start, ctx.Indent.data(), ctx.Indent.size());
-      char* p = start + ctx.Indent.size();
+      char* p = start;
+      for (char c : ctx.Indent) *p++ = c;  // no tabs or three: fewer steps than the library's call
       size_t digitsAt = 0;
       p += WriteSymbolName(ctx, *cursor, ClassAddress, p, digitsAt);
       *p++ = ':';

@@ -19,7 +19,9 @@ class ListLine {
   ListLine& Begin() {
     start_ = ctx_.OutFile.Reserve(MostBytes);
     end_ = start_;
-    return *this << ctx_.Indent;
+    // No tabs or three: a loop costs less than the library's call for so few.
+    for (char c : ctx_.Indent) *end_++ = c;
+    return *this;
   }
   ListLine& operator<<(std::string_view piece) {
     std::memcpy(end_, piece.data(), piece.size());
