@@ -148,6 +148,10 @@ inline RunResult Quendorax(const TempDir& dir, const std::vector<std::string>& a
   return QuendoraxIn(dir, dir.Run(), args, input);
 }
 
+// A checker run around the program (QUENDORAX_WRAPPER) opens its own files on the descriptors
+// that a test closes, so such tests run on the program alone.
+inline bool UnderWrapper() { return std::getenv("QUENDORAX_WRAPPER") != nullptr; }
+
 // Runs a bash command line in the working folder of `dir` with `input` as its standard input;
 // its standard output and standard error are captured and the status is the command line's.
 // In it the command `quendorax` runs the program (under QUENDORAX_WRAPPER when that is set),

@@ -159,6 +159,7 @@ TEST(HelpE2e, OtherCommandLinesRunAsBefore) {
 }
 
 TEST(HelpE2e, FailedWriteOfTheHelpIsAConsoleError) {
+  if (UnderWrapper()) GTEST_SKIP() << "the checker would take the closed descriptors";
   TempDir dir;
   const RunResult closed = Shell(dir, "quendorax --help >&-");
   EXPECT_EQ(closed.status, 102);

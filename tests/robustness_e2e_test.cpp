@@ -46,10 +46,6 @@ void Link(const TempDir& dir, const std::string& target, const std::string& name
   ASSERT_FALSE(ec) << name << ": " << ec.message();
 }
 
-// A checker run around the program (QUENDORAX_WRAPPER) opens its own files on the descriptors
-// that a test closes, so such tests run on the program alone.
-bool UnderWrapper() { return std::getenv("QUENDORAX_WRAPPER") != nullptr; }
-
 // The whole output of a run of `lines` NOPs at address 0, for checking that a cut-short
 // output holds nothing but a prefix of it.
 std::string NopOutput(const std::string& title, size_t lines, bool onePass) {
