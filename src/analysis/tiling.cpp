@@ -18,6 +18,8 @@ bool TileGap(Analyser& a, uint32_t gap) {
   CodeMap& map = a.Map;
   const uint32_t end = map.NextStart(gap);
   if (end >= a.Image.End() || end - gap > MostRunBytes) return false;
+  TrialRules routine;
+  routine.Pending = true;  // kept or taken back with the whole run
   const size_t mark = map.Mark();
   const auto fail = [&] {
     map.Undo(mark);
@@ -33,7 +35,7 @@ bool TileGap(Analyser& a, uint32_t gap) {
       // known code or what the image does not hold.
       if (!flowEnded) return fail();
       const size_t before = map.Mark();
-      if (a.Trace.Trial(pc, TrialRules{1, false, 0, false, true}) != TrialOutcome::Kept || !map.PlacedWithin(before, gap, end)) {
+      if (a.Trace.Trial(pc, routine) != TrialOutcome::Kept || !map.PlacedWithin(before, gap, end)) {
         return fail();
       }
     }
