@@ -1,6 +1,6 @@
 // The analysis on small crafted images: each flow kind, paths taken back, the BIT skip, address
-// tables in their forms, tables that stay data, the first byte and gaps (rows of jumps among
-// them), the vectors.
+// tables in their forms, tables that stay data, the first byte and gaps (rows of jumps and
+// runs of routines among them), the vectors.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -241,6 +241,61 @@ TEST(AnalysisTest, RowOfJumpsBehindAJumpThatIsCode) {
   // data, and so does the jump behind it.
   row[3] = 0x20;
   EXPECT_EQ(Analysed(Image(0x1000, row), Entries({0x1000})), "Iii............." "IiIiI......");
+}
+
+// Routines that nothing names, packed from a flow end up to known code: each alone too short
+// and leading nowhere known, together taken when they fill the gap exactly.
+TEST(AnalysisTest, RunOfRoutinesThatTilesAGapUpToKnownCode) {
+  // LDA 10; CLC; ADC 11; STA 10; RTS: five instructions, eight bytes.
+  const Bytes add = {0xA5, 0x10, 0x18, 0x65, 0x11, 0x85, 0x10, 0x60};
+  // LDA 10; BEQ +3 (to its RTS); JMP to known code; RTS: eight bytes.
+  const auto test = [](uint16_t known) {
+    return Bytes{0xA5, 0x10, 0xF0, 0x03, 0x4C, static_cast<uint8_t>(known), static_cast<uint8_t>(known >> 8), 0x60};
+  };
+  // INC 12; BNE -13 (into the RTS of the routine two before); INC 13; RTS: seven bytes.
+  const Bytes count = {0xE6, 0x12, 0xD0, 0xF3, 0xE6, 0x13, 0x60};
+  // LDA #1; STA 14; RTS: the known routine.
+  const Bytes known = {0xA9, 0x01, 0x85, 0x14, 0x60};
+  const auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes bytes;
+    for (const Bytes& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+  };
+  const std::string jump = "Iii";
+  const std::string run = "IiIIiIiI" "IiIiIiiI" "IiIiIiI";
+  const std::string runAsData(run.size(), '.');
+  const std::string knownShape = "IiIiI";
+  Bytes badByte = join({{0x4C, 0x1A, 0x10}, add, test(0x101A), count, known});
+  badByte[3 + 8 + 8 + 4] = 0x02;  // INC 13 of the last routine: no instruction
+  struct Case {
+    const char* name;
+    Variant cpu;
+    Bytes bytes;  // at 16'1000, entry there
+    std::string shape;
+  };
+  const Case cases[] = {
+      // 1000 JMP 101A; three routines (13 instructions) from 1003; 101A the known routine.
+      {"TiledUpToKnownCode", Variant::R6502, join({{0x4C, 0x1A, 0x10}, add, test(0x101A), count, known}),
+       jump + run + knownShape},
+      // One byte more in front of the known routine: LDA # would overlap it.
+      {"ByteLeftOver", Variant::R6502, join({{0x4C, 0x1B, 0x10}, add, test(0x101B), count, {0xA9}, known}),
+       jump + runAsData + "." + knownShape},
+      // A path of the last routine meets a byte that is no instruction.
+      {"NoInstructionInARoutine", Variant::R6502, badByte, jump + runAsData + knownShape},
+      // The known routine first, the run behind it, then data: the run ends at no known code.
+      {"NotEndingAtKnownCode", Variant::R6502, join({known, add, test(0x1000), count, {0x02, 0x02}}),
+       knownShape + runAsData + ".."},
+      // The 740 needs three times as many instructions: 13 are too few.
+      {"TooFewOn740", Variant::Melps740, join({{0x4C, 0x1A, 0x10}, add, test(0x101A), count, known}),
+       jump + runAsData + knownShape},
+      // Four more adding routines make 33, and the JMP leads into known code.
+      {"EnoughOn740", Variant::Melps740, join({{0x4C, 0x3A, 0x10}, add, add, add, add, add, test(0x103A), count, known}),
+       jump + "IiIIiIiI" "IiIIiIiI" "IiIIiIiI" "IiIIiIiI" + run + knownShape},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Analysed(Image(0x1000, c.bytes, c.cpu), Entries({0x1000})), c.shape);
+  }
 }
 
 TEST(AnalysisTest, VectorsOfEachFamily) {

@@ -154,6 +154,15 @@ class CodeMap {
     }
     if (log_.size() > mark) log_.resize(mark);
   }
+  // Whether every instruction placed since the mark starts in from..to (exclusive) or on a
+  // byte that code covered already (a path into the operand of a BIT that skips it).
+  bool PlacedWithin(size_t mark, uint32_t from, uint32_t to) const {
+    for (size_t n = mark; n < log_.size(); ++n) {
+      const Change& c = log_[n];
+      if ((c.Address < from || c.Address >= to) && !CoveredState(c.States[0])) return false;
+    }
+    return true;
+  }
   // What was placed since the mark stays; the log forgets it.
   void Keep(size_t mark) {
     if (mark == 0) log_.clear();

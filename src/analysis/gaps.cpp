@@ -66,7 +66,7 @@ bool TraceGaps(Analyser& a) {
     if (ContinuesJumpRow(a, at, gap)) rules.MustReachKnown = false;
     const TrialOutcome outcome = a.Trace.Trial(gap, rules);
     if (outcome == TrialOutcome::Failed) a.Map.MarkFailedGap(gap);
-    added = added || outcome == TrialOutcome::Kept;
+    added = added || outcome == TrialOutcome::Kept || (outcome == TrialOutcome::Unmet && TileGap(a, gap));
   }
   return added;
 }

@@ -51,6 +51,9 @@ bool FollowBreakCalls(Analyser& a, uint32_t handler);
 bool TryFirstByte(Analyser& a);
 // Gaps right after a flow end, when a trial trace from them is clean and reaches known code.
 bool TraceGaps(Analyser& a);
+// A run of routines from the gap that ends exactly at the next known instruction, each behind
+// the flow end of the one before, all paths clean.
+bool TileGap(Analyser& a, uint32_t gap);
 // Data behind calls to routines that pull their return address, and the code after it.
 bool FollowInlineData(Analyser& a);
 // Code addresses stored to a pointer from two immediate loads.

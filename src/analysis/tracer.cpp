@@ -403,6 +403,6 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
   if (!enough || (rules.MustReachKnown && !reachedKnown && !alone)) {
     return fail(TrialOutcome::Unmet);
   }
-  map_.KeepTrial(mark);
+  if (!rules.Pending) map_.KeepTrial(mark);
   return TrialOutcome::Kept;
 }

@@ -17,6 +17,9 @@ struct TrialRules {
   bool MustReachKnown = false;  // some path must lead into code known before the trial
   int EnoughAlone = 0;          // when not 0: this many clean instructions need not reach known code
   bool KnownSuffices = false;   // leading into known code makes up for fewer instructions
+  // A kept trial's instructions stay the trial's, for the caller to keep (CodeMap::KeepTrial)
+  // or take back with others.
+  bool Pending = false;
 };
 
 enum class TrialOutcome : uint8_t { Kept, Failed, Unmet };
