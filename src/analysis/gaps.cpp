@@ -36,7 +36,6 @@ bool JumpsIntoKnownCode(const Analyser& a, uint32_t at) {
 bool LoadsIntoKnownCode(const Analyser& a, uint32_t at) {
   return LoadedRegister(a.Image.At(at)) != 0 && a.Image.Holds(at + 2) && a.Map.IsStart(at + 2);
 }
-}  // namespace
 
 // A jump right behind a jump that is code: the next entry of a row of jumps (a ROM's entry
 // table of JMPs, of which only the first is an entry point): its target need only trace
@@ -45,6 +44,7 @@ bool ContinuesJumpRow(const Analyser& a, uint32_t at, uint32_t gap) {
   return a.Image.At(at) == Opcodes::Jump && a.Map.LengthAt(at) == 3 && a.Image.At(gap) == Opcodes::Jump &&
          a.Image.Holds(gap + 2);
 }
+}  // namespace
 
 bool TraceGaps(Analyser& a) {
   bool added = false;
