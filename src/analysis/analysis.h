@@ -74,20 +74,6 @@ class StartSet {
   Iterator begin() const { return Iterator(*this, 0); }
   Iterator end() const { return Iterator(*this, bits_.size()); }
 
-  // One past the last address of the set; the start address when it is empty.
-  uint32_t End() const {
-    for (size_t word = bits_.size(); word-- > 0;) {
-      if (bits_[word] != 0) return start_ + static_cast<uint32_t>(word * 64 + 64 - static_cast<size_t>(std::countl_zero(bits_[word])));
-    }
-    return start_;
-  }
-  // The addresses of the set whose bits, counted the same way, `others` does not hold.
-  StartSet Without(const std::vector<uint64_t>& others) const {
-    std::vector<uint64_t> bits = bits_;
-    for (size_t i = 0; i < bits.size() && i < others.size(); ++i) bits[i] &= ~others[i];
-    return StartSet(start_, std::move(bits));
-  }
-
  private:
   uint32_t start_ = 0;
   std::vector<uint64_t> bits_;

@@ -92,17 +92,6 @@ uint32_t Tracer::StepsOverAfterCall(uint32_t routine) const {
   return 0;
 }
 
-namespace {
-// The length of a store of A, X or Y to zero page or to an absolute address, or 0.
-uint32_t SaveLength(uint8_t opcode) {
-  switch (opcode) {
-    case 0x84: case 0x85: case 0x86: return 2;
-    case 0x8C: case 0x8D: case 0x8E: return 3;
-    default: return 0;
-  }
-}
-}  // namespace
-
 bool PullsReturnAddress(const ImageView& image, uint32_t routine) {
   // An interpreter saves the registers it will hand back (STA, STX, STY) before it pulls.
   constexpr int MostSaves = 3;

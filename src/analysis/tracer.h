@@ -40,6 +40,15 @@ bool PullsReturnAddress(const ImageView& image, uint32_t routine);
 constexpr bool PullsReturnAddress(uint8_t first) {
   return first == Opcodes::PullA || first == Opcodes::StackToX;
 }
+// The length of a store of A, X or Y to zero page or to an absolute address, or 0: what such a
+// routine may do before it pulls.
+constexpr uint32_t SaveLength(uint8_t opcode) {
+  switch (opcode) {
+    case 0x84: case 0x85: case 0x86: return 2;
+    case 0x8C: case 0x8D: case 0x8E: return 3;
+    default: return 0;
+  }
+}
 
 class Tracer {
  public:
@@ -108,8 +117,7 @@ class Tracer {
   bool Pulls(uint32_t routine) const {
     if (!Holds(routine)) return false;
     const uint8_t first = ByteAt(routine);
-    // Only a store of A, X or Y (16'84-16'86, 16'8C-16'8E) may come before the pull.
-    return PullsReturnAddress(first) || ((first & 0xF4) == 0x84 && (first & 0x03) != 0x03 && PullsReturnAddress(image_, routine));
+    return PullsReturnAddress(first) || (SaveLength(first) != 0 && PullsReturnAddress(image_, routine));
   }
   bool WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<uint32_t>& later);
   // Where the code goes on after the call at `call`: behind it and behind the parameters that
