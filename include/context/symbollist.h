@@ -238,6 +238,7 @@ class IndexedSymbolList final : public SortedSymbolList {
   struct Index;
   Index& TheIndex();
   [[gnu::noinline]] FoundSymbol InsertValue(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, uint16_t refLine);
+  [[gnu::noinline]] FoundSymbol AddJumpLine(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, uint16_t refLine);
   [[gnu::noinline]] FoundSymbol FindInRunOrInsert(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
                                                   uint16_t refLine, bool newJumpLine);
   uint32_t* RunLastSlot(uint32_t value);

@@ -149,6 +149,8 @@ inline FoundSymbol IndexedSymbolList::Find(uint32_t value, uint8_t width, uint8_
       last->Marks |= marks;
       return {last, false};
     }
+  } else if (gathering_) {
+    return AddJumpLine(value, width, kind, marks, refLine);
   }
   return FindInRunOrInsert(value, width, kind, marks, refLine, newJumpLine);
 }
@@ -170,6 +172,23 @@ FoundSymbol IndexedSymbolList::InsertValue(uint32_t value, uint8_t width, uint8_
     LinkAfter(NodeBefore(value), node);
   }
   AddRun(node);
+  return {node, true};
+}
+
+// A jump from a line above every jump line so far, while gathering: no node can match, and the
+// new node joins its run's chain. The general path below does the same at three times the cost
+// (a program of calls to one routine makes thousands of these).
+FoundSymbol IndexedSymbolList::AddJumpLine(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
+                                           uint16_t refLine) {
+  SymbolNode* first = NodeOf(*RunLastSlot(value));
+  SymbolNode* node = Make(value, width, kind, marks, refLine);
+  topJumpLine_ = refLine;
+  if (index_->LongRuns.Contains(value)) AddKeyed(node);
+  LinkAfter(first, node);
+  if (value == lowest_.Value) {
+    if (lowest_.Second == 0) lowest_.Second = HandleOf(node);
+    lowest_.Newest = HandleOf(node);
+  }
   return {node, true};
 }
 
