@@ -271,6 +271,8 @@ class SymbolTable {
   const SortedSymbolList& operator[](int symbolClass) const { return *lists_[static_cast<size_t>(symbolClass)]; }
   // FindOrInsert in the list of the class.
   FoundSymbol FindOrInsert(int symbolClass, uint32_t value, uint8_t width, uint8_t kind, uint8_t marks, uint16_t refLine);
+  // The same for pass 1, before any replay, without marks.
+  FoundSymbol FindOrInsertScanned(int symbolClass, uint32_t value, uint8_t width, uint8_t kind, uint16_t refLine);
   // The replay's common case, small enough to be inlined where symbols are asked for: the node
   // expected next when it is the one asked for, with the marks added; otherwise nullptr, and
   // FindOrInsert answers.

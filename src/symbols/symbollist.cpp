@@ -250,6 +250,16 @@ FoundSymbol SymbolTable::FindOrInsert(int symbolClass, uint32_t value, uint8_t w
   return found;
 }
 
+// Pass 1 replays nothing, so neither the replay's next node nor its resumption applies.
+FoundSymbol SymbolTable::FindOrInsertScanned(int symbolClass, uint32_t value, uint8_t width, uint8_t kind,
+                                             uint16_t refLine) {
+  SortedSymbolList& list = (*this)[symbolClass];
+  const FoundSymbol found = indexed_ ? static_cast<IndexedSymbolList&>(list).Find(value, width, kind, 0, refLine)
+                                     : list.FindOrInsert(value, width, kind, 0, refLine);
+  if (found.Created) found.Node->list_ = static_cast<uint32_t>(symbolClass + 1) & 7;
+  return found;
+}
+
 SymbolNode* IndexedSymbolList::LowRunLast(uint32_t value) const {
   if (index_ == nullptr || value >= index_->LowLast.size()) return nullptr;
   return NodeOf(index_->LowLast[value]);

@@ -55,7 +55,7 @@ void DefineScannedSymbol(Context& ctx, uint32_t value, uint8_t width, uint8_t ki
   if (symbolClass < 0 || symbolClass >= SymbolClassCount) Fatal(ctx, FatalCode::UnknownSymbolTable);
   FoundSymbol found;
   try {
-    found = ctx.Symbols.FindOrInsert(symbolClass, value, width, kind, 0, ctx.LineAddress);
+    found = ctx.Symbols.FindOrInsertScanned(symbolClass, value, width, kind, ctx.LineAddress);
   } catch (const std::bad_alloc&) {
     Fatal(ctx, FatalCode::OutOfMemory);
   }
