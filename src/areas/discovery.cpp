@@ -292,6 +292,22 @@ struct EventOrder {
     lostEnd_ = end;
   }
   void NoteOther() { lastJump_ = nullptr; }
+  // The jumps FollowingJump gives at t and then at the line of each, one after another, each
+  // handed to `take` until it gives false.
+  template <class Take>
+  void FollowRun(uint32_t t, Take take) {
+    if (lastJump_ == nullptr || lastJump_->RefLine != t) return;
+    // Past the lost end a pick needs the search.
+    const uint32_t limit = lostEnd_ == nullptr ? UINT32_MAX : KeyOf(*lostEnd_);
+    for (size_t index = Untraced.FirstFrom(lastJumpIndex_ + 1); index < Places(); index = Untraced.FirstFrom(index + 1)) {
+      SymbolNode* jump = JumpAt(index);
+      if (jump->RefLine >= limit) return;
+      Untraced.Erase(index);
+      lastJump_ = jump;
+      lastJumpIndex_ = index;
+      if (!take(jump)) return;
+    }
+  }
   SymbolNode* lastJump_ = nullptr;
   size_t lastJumpIndex_ = 0;
   const Event* lostEnd_ = nullptr;  // in Ends or IrregularEnds, which no longer change
@@ -402,28 +418,46 @@ void PopBranch(Context& ctx, Trace& trace, ProgressLetters& letters) {
 // each jump with only the steps it needs, up to the first that opens a subtree. The depth is
 // the one the run's first jump passed the limit with. The area's end is set once, when the run
 // ends: its lines ascend, so meanwhile it covers all from where it reached on to the last line.
+// The letters of the jumps that went back are put at once, before anything that may fail.
 void FollowJumps(Context& ctx, Trace& trace, ProgressLetters& letters, EventOrder& events) {
   AreaList& areas = *ctx.Areas;
   AreaNode* const area = ctx.CurArea;
   const uint32_t reachedFrom = std::max(area->Start, area->End);
   uint32_t reached = area->End;
-  while (SymbolNode* jump = events.FollowingJump(trace.TraceAddr)) {
+  uint32_t line = trace.TraceAddr;
+  // A target that sent a jump back sends every later one back: the areas only grow. Calls of
+  // one routine often come one after another.
+  uint32_t backTarget = UINT32_MAX;
+  size_t backs = 0;
+  bool opened = false;
+  events.FollowRun(trace.TraceAddr, [&](SymbolNode* jump) {
     SetBit(jump->Marks, 4);
-    trace.TraceAddr = jump->RefLine;
-    reached = jump->RefLine;
+    line = jump->RefLine;
+    reached = line;
     const uint32_t target = jump->Value;
+    if (target == backTarget) {
+      ++backs;
+      return true;
+    }
     const bool covered = (target >= reachedFrom && target < reached) || areas.Contains(target);
     if (target >= ctx.StartAddress && target < ctx.EndAddress && !covered) {
+      letters.PutBacks(backs);
       areas.SetEnd(area, reached);
       letters.Put("Js");
       ++trace.StackDepth;
       trace.BranchStack[trace.StackDepth] = BranchEntry{jump, area};
       trace.TraceAddr = target;
       ctx.CurArea = InsertArea(ctx, target);
-      return;
+      opened = true;
+      return false;
     }
-    letters.Put("Jsb");
-  }
+    backTarget = target;
+    ++backs;
+    return true;
+  });
+  if (opened) return;
+  trace.TraceAddr = line;
+  letters.PutBacks(backs);
   if (reached != area->End) areas.SetEnd(area, reached);
 }
 
