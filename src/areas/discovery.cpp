@@ -125,6 +125,7 @@ struct EventOrder {
     }
     if (!TakeJumpsFromStore(listJumps)) SortJumps(groupStart);
     places_ = InStore ? List.HandleCount() : Jumps.size();
+    if (InStore) CountEnds();
     // Lines do not overlap in pass 1, so a flow end's line rises with its value and the ends
     // mostly come in order already: then there is nothing to sort.
     const auto byLine = [](const End& a, const End& b) {
@@ -154,6 +155,28 @@ struct EventOrder {
     }
     return jumps == listJumps;
   }
+
+  // The regular ends by their places in the store, with the count before each word of places.
+  // The store ascends by line, so the ends on lines below t are those before the first place
+  // of t's line or after, which the search for jumps finds anyway: no search of the ends.
+  void CountEnds() {
+    const size_t words = List.HandleCount() / 64 + 1;
+    endPlaces_.assign(words, 0);
+    endsBefore_.assign(words, 0);
+    for (const End& e : Ends) {
+      const size_t place = (e.Best & NumberMask) - 1;  // the end itself, before the suffixes
+      endPlaces_[place / 64] |= uint64_t{1} << (place % 64);
+    }
+    for (size_t w = 1; w < words; ++w) {
+      endsBefore_[w] = endsBefore_[w - 1] + static_cast<uint32_t>(std::popcount(endPlaces_[w - 1]));
+    }
+  }
+  size_t EndsBefore(size_t place) const {
+    const uint64_t below = endPlaces_[place / 64] & ((uint64_t{1} << (place % 64)) - 1);
+    return endsBefore_[place / 64] + static_cast<size_t>(std::popcount(below));
+  }
+  std::vector<uint64_t> endPlaces_;
+  std::vector<uint32_t> endsBefore_;
 
   // Jumps go straight to their group of 256 lines, and each group is sorted alone: one sort
   // of all of them cost more than the whole tracing. Each group gets its jumps in list order,
@@ -189,9 +212,10 @@ struct EventOrder {
   SymbolNode* JumpAt(size_t i) const { return nodes_ + (InStore ? i : Jumps[i] - 1); }
   SymbolNode* NodeOf(Event e) const { return List.NodeOf(static_cast<uint32_t>(e & NumberMask)); }
 
-  // The untraced jump with the lowest (line, position) at or after t, or nullptr.
-  SymbolNode* BestJump(uint32_t t, size_t& index) {
-    index = Untraced.FirstFrom(FirstJumpFrom(t));
+  // The untraced jump with the lowest (line, position) at or after t, or nullptr; `from` is
+  // the first place not below t.
+  SymbolNode* BestJump(size_t from, size_t& index) {
+    index = Untraced.FirstFrom(from);
     return index < Places() ? JumpAt(index) : nullptr;
   }
   uint32_t LineAt(size_t i) const { return JumpAt(i)->RefLine; }
@@ -250,16 +274,21 @@ struct EventOrder {
 
   // The flow end with the lowest (value, position) whose line and value lie at or after t.
   // Like the jumps, the search starts at the place found last time.
-  const Event* BestEnd(uint32_t t) {
+  // `from` is the first place of the jumps not below t.
+  const Event* BestEnd(uint32_t t, size_t from) {
     const Event* best = nullptr;
     const size_t n = Ends.size();
     size_t i = endFound_;
     const auto below = [&](size_t k) { return Ends[k].RefLine < t; };
-    if (i < n && below(i)) ++i;
-    // i answers when every end before it lies below t and it does not.
-    const bool answers = (i == n || !below(i)) && (i == 0 || below(i - 1));
-    if (!answers) {
-      i = FirstNotBelow(0, n, below);
+    if (InStore) {
+      i = EndsBefore(from);
+    } else {
+      if (i < n && below(i)) ++i;
+      // i answers when every end before it lies below t and it does not.
+      const bool answers = (i == n || !below(i)) && (i == 0 || below(i - 1));
+      if (!answers) {
+        i = FirstNotBelow(0, n, below);
+      }
     }
     endFound_ = i;
     if (i < n) best = &Ends[i].Best;
@@ -333,8 +362,9 @@ bool SomeJumpInRun(Context& ctx, uint32_t addr) {
 SymbolNode* PickIndexed(Context& ctx, EventOrder& events, uint32_t t) {
   while (true) {
     size_t jumpIndex = 0;
-    SymbolNode* jump = events.BestJump(t, jumpIndex);
-    const EventOrder::Event* end = events.BestEnd(t);
+    const size_t from = events.FirstJumpFrom(t);
+    SymbolNode* jump = events.BestJump(from, jumpIndex);
+    const EventOrder::Event* end = events.BestEnd(t, from);
     if (jump == nullptr && end == nullptr) {
       events.NoteOther();
       return nullptr;
