@@ -31,6 +31,11 @@ class IndexSet {
     words_[i / 64] |= uint64_t{1} << (i % 64);
     summary_[i / 4096] |= uint64_t{1} << ((i / 64) % 64);
   }
+  // Members 64w to 64w + 63 at once, where there were none.
+  void SetWord(size_t w, uint64_t bits) {
+    words_[w] = bits;
+    if (bits != 0) summary_[w / 64] |= uint64_t{1} << (w % 64);
+  }
   void Erase(size_t i) {
     words_[i / 64] &= ~(uint64_t{1} << (i % 64));
     if (words_[i / 64] == 0) summary_[i / 4096] &= ~(uint64_t{1} << ((i / 64) % 64));
@@ -106,7 +111,6 @@ struct EventOrder {
     static_assert(SortedSymbolList::HandleLimit <= (uint32_t{1} << NumberBits));
     // Room for every end at once: untouched room costs nothing, regrowing costs fresh pages.
     Ends.reserve(List.HandleCount());
-    std::array<uint32_t, 257> groupStart{};  // jumps of each group of 256 lines, for the sort
     size_t listJumps = 0;
     uint32_t position = 0;
     for (const SymbolNode& n : List) {
@@ -118,12 +122,11 @@ struct EventOrder {
           IrregularEnds.push_back(self);
         }
       } else if (IsJump(&n)) {
-        ++groupStart[(n.RefLine >> 8) + 1];
         ++listJumps;
       }
       ++position;
     }
-    if (!TakeJumpsFromStore(listJumps)) SortJumps(groupStart);
+    if (!TakeJumpsFromStore(listJumps)) SortJumps();
     places_ = InStore ? List.HandleCount() : Jumps.size();
     if (InStore) CountEnds();
     // Lines do not overlap in pass 1, so a flow end's line rises with its value and the ends
@@ -136,22 +139,28 @@ struct EventOrder {
   }
 
   // The jumps straight from the store, when its nodes ascend by line with at most one jump a
-  // line and its jumps are the list's; false otherwise.
+  // line and its jumps are the list's; false otherwise. The untraced ones go in a word at a time.
   bool TakeJumpsFromStore(size_t listJumps) {
     const size_t places = List.HandleCount();
     Untraced = IndexSet(places);
     size_t jumps = 0;
     int32_t line = -1;
     int32_t jumpLine = -1;
-    for (size_t i = 0; i < places; ++i) {
-      const SymbolNode* n = JumpAt(i);
-      if (n->RefLine < line) return false;
-      line = n->RefLine;
-      if (IsEnd(n) || !IsJump(n)) continue;
-      if (line == jumpLine) return false;
-      jumpLine = line;
-      ++jumps;
-      if (!TestBit(n->Marks, 4)) Untraced.Insert(i);
+    for (size_t from = 0; from < places; from += 64) {
+      const SymbolNode* const first = nodes_ + from;
+      const size_t count = std::min<size_t>(64, places - from);
+      uint64_t untraced = 0;
+      for (size_t k = 0; k < count; ++k) {
+        const SymbolNode* n = first + k;
+        if (n->RefLine < line) return false;
+        line = n->RefLine;
+        if ((n->Kind & (KindEnd | KindJump)) != KindJump) continue;
+        if (line == jumpLine) return false;
+        jumpLine = line;
+        ++jumps;
+        untraced |= uint64_t{!TestBit(n->Marks, 4)} << k;
+      }
+      Untraced.SetWord(from / 64, untraced);
     }
     return jumps == listJumps;
   }
@@ -181,8 +190,12 @@ struct EventOrder {
   // Jumps go straight to their group of 256 lines, and each group is sorted alone: one sort
   // of all of them cost more than the whole tracing. Each group gets its jumps in list order,
   // so a stable counting sort by the low byte of the line gives (line, position).
-  void SortJumps(std::array<uint32_t, 257> groupStart) {
+  void SortJumps() {
     InStore = false;
+    std::array<uint32_t, 257> groupStart{};  // jumps of each group of 256 lines, for the sort
+    for (const SymbolNode& n : List) {
+      if (!IsEnd(&n) && IsJump(&n)) ++groupStart[(n.RefLine >> 8) + 1];
+    }
     for (size_t g = 1; g < groupStart.size(); ++g) groupStart[g] += groupStart[g - 1];
     Jumps.resize(groupStart.back());
     std::array<uint32_t, 257> next = groupStart;
