@@ -12,16 +12,19 @@
 
 struct AreaNode {
   AreaNode() = default;
-  AreaNode(uint32_t start, uint32_t end, bool isProgram) : Start(start), End(end), IsProgram(isProgram) {}
+  AreaNode(uint32_t start, uint32_t end, bool isProgram) : Start(start), IsProgram(isProgram), End(end) {}
 
-  uint32_t Start = 0;
+  // Sixteen bytes: a big image makes a thousand areas and more, and each fresh page of them
+  // costs more than the steps that take a flag out of the word of the start.
+  uint32_t Start : 31 = 0;
+  bool IsProgram : 1 = true;
   uint32_t End = 0;  // exclusive; may be 16'10000
-  bool IsProgram = true;
 
  private:
   friend class AreaList;
   AreaNode* next_ = nullptr;  // in the list, or among the free areas
 };
+static_assert(sizeof(AreaNode) == 16);
 
 // The list keeps an index beside it while the areas are discovered, when asked to: the
 // addresses some area covers, so that no search walks the list. The indexed list links its

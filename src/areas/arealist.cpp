@@ -1,7 +1,8 @@
 // The area list's steps, and the procedures the discovery calls on it.
 #include <algorithm>
-#include <array>
 #include <new>
+#include <span>
+#include <vector>
 
 #include "areas/areas.h"
 #include "output/console.h"
@@ -61,8 +62,12 @@ void AreaList::EndDiscovery() {
 // the low and then the high byte of the start, give that order from the order of making; the
 // areas' own links chain the buckets, so no room is needed beside them.
 void AreaList::LinkInOrder() {
-  std::array<AreaNode*, 257> first{};  // 16'10000 has a high byte of its own
-  std::array<AreaNode*, 257> last{};
+  // On the heap, where the index has just left room that is touched already; on the stack
+  // they took a fresh page.
+  constexpr size_t Buckets = 257;  // 16'10000 has a high byte of its own
+  std::vector<AreaNode*> room(2 * Buckets);
+  const auto first = std::span(room).first(Buckets);
+  const auto last = std::span(room).last(Buckets);
   const auto put = [&](AreaNode* area, size_t bucket) {
     area->next_ = nullptr;
     if (first[bucket] == nullptr) {
