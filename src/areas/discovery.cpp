@@ -500,6 +500,8 @@ void FollowJumps(Context& ctx, Trace& trace, ProgressLetters& letters, EventOrde
   });
   if (opened) return;
   trace.TraceAddr = line;
+  // The next pick searches from the line of the run's last jump: from its place on.
+  if (backs > 0) events.ResumeAt(events.lastJump_);
   letters.PutBacks(backs);
   if (reached != area->End) areas.SetEnd(area, reached);
 }
