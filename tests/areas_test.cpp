@@ -61,19 +61,26 @@ TEST_P(AreaListTest, InsertAreaKeepsAddressOrder) {
   EXPECT_EQ(Areas(ctx), (std::vector<std::string>{"P1000-1000"}));
   SetAreaEnd(ctx, ctx.Areas->Head(), 0x1010);
 
-  AreaNode* a = InsertArea(ctx, 0x2000);  // one area in the list: appended
+  AreaNode* a = InsertArea(ctx, 0x2000);
   EXPECT_EQ(a->Start, 0x2000u);
   EXPECT_EQ(a->End, 0x2000u);
   EXPECT_TRUE(a->IsProgram);
   SetAreaEnd(ctx, a, 0x2010);
-  EXPECT_EQ(InsertArea(ctx, 0x1800)->Start, 0x1800u);
+  AreaNode* empty = InsertArea(ctx, 0x1800);
+  EXPECT_EQ(empty->Start, 0x1800u);
   EXPECT_EQ(InsertArea(ctx, 0x3000)->Start, 0x3000u);
-  EXPECT_EQ(Areas(ctx), (std::vector<std::string>{"P1000-1010", "P1800-1800", "P2000-2010", "P3000-3000"}));
   // The end of an area is not inside it: an area may start right there.
   InsertArea(ctx, 0x1010);
   InsertArea(ctx, 0x2010);
-  EXPECT_EQ(Areas(ctx), (std::vector<std::string>{"P1000-1010", "P1010-1010", "P1800-1800", "P2000-2010",
-                                                  "P2010-2010", "P3000-3000"}));
+  // Nor is anything inside an empty area: a second area may start where it does, and goes
+  // after it, even when the first one grows afterwards.
+  InsertArea(ctx, 0x1800);
+  SetAreaEnd(ctx, empty, 0x1808);
+  // The order shows once the discovery is over.
+  ctx.Areas->EndDiscovery();
+  EXPECT_EQ(ctx.Areas->Head()->Start, 0x1000u);
+  EXPECT_EQ(Areas(ctx), (std::vector<std::string>{"P1000-1010", "P1010-1010", "P1800-1808", "P1800-1800",
+                                                  "P2000-2010", "P2010-2010", "P3000-3000"}));
   EXPECT_EQ(run.console.str(), "");
 }
 

@@ -7,28 +7,31 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <vector>
 
 #include "context/indexes.h"
 
 struct AreaNode {
   AreaNode() = default;
-  AreaNode(uint32_t start, uint32_t end, bool isProgram) : Start(start), End(end), IsProgram(isProgram) {}
+  AreaNode(uint32_t start, uint32_t end, bool isProgram) : Start(start), IsProgram(isProgram), End(end) {}
 
-  uint32_t Start = 0;
+  // Sixteen bytes: a big image makes a thousand areas and more, and each fresh page of them
+  // costs more than the steps that take a flag out of the word of the start.
+  uint32_t Start : 31 = 0;
+  bool IsProgram : 1 = true;
   uint32_t End = 0;  // exclusive; may be 16'10000
-  bool IsProgram = true;
 
  private:
   friend class AreaList;
-  AreaNode* next_ = nullptr;
-  uint32_t handle_ = 0;
+  AreaNode* next_ = nullptr;  // in the list, or among the free areas
 };
+static_assert(sizeof(AreaNode) == 16);
 
 // The list keeps an index beside it while the areas are discovered, when asked to: the
-// addresses some area covers, and the last area that starts at each start address, so that no
-// search walks the list. Without it every search walks the list, the reference that the index
-// must always agree with.
+// addresses some area covers, so that no search walks the list. The indexed list links its
+// areas only when the discovery ends: an area inserted at addr goes after every area that
+// starts at or below addr, so the order is that of the starts, and of the insertions among
+// equal starts. Without the index every search and insertion walks the list, the reference
+// that the index must always agree with.
 class AreaList {
  public:
   // The ordered walk: `for (AreaNode& a : list)`.
@@ -59,8 +62,8 @@ class AreaList {
     if (index_) return addr < ValueSet::Size && index_->Covered.Contains(addr);
     return WalkContains(addr);
   }
-  // A new empty program area at addr, linked in at its place in address order. addr lies in
-  // no area and not below the head's start.
+  // A new empty program area at addr, at its place in address order (with the index, from the
+  // end of the discovery on). addr lies in no area and not below the head's start.
   AreaNode* Insert(uint32_t addr);
   // Sets the end of an area while the areas are discovered: ends only grow then, so only the
   // new part needs marking.
@@ -69,13 +72,14 @@ class AreaList {
     area->End = end;
   }
   // The discovery is over: from here on the list is only merged and walked.
-  void EndDiscovery() { index_.reset(); }
+  void EndDiscovery();
 
   // The merge: the area after `area` joins it (its end becomes the larger end); a new area
   // after `prev`.
   void JoinNext(AreaNode* area);
   AreaNode* AddAfter(AreaNode* prev, uint32_t start, uint32_t end, bool isProgram);
 
+  // The walk; with the index only once the discovery has ended. The head is the first area made.
   AreaNode* Head() const { return head_; }
   static AreaNode* Next(const AreaNode* area) { return area->next_; }
   Iterator begin() const { return Iterator(head_); }
@@ -84,18 +88,14 @@ class AreaList {
  private:
   struct Index {
     ValueSet Covered;
-    NumberTable LastAtStart;  // by start address; areas by their place in the store + 1
-    ValueSet Starts;
   };
 
   AreaNode* Make(uint32_t start, uint32_t end, bool isProgram);
-  // A number for each area made here, for tables that keep many areas: its place + 1.
-  static uint32_t HandleOf(const AreaNode* area) { return area->handle_; }
-  AreaNode* AreaOf(uint32_t handle) { return &store_[handle - 1]; }
   bool WalkContains(uint32_t addr) const;
   // The area after which an area at addr belongs.
   AreaNode* PlaceBefore(uint32_t addr);
-  void IndexStart(AreaNode* area);
+  // Links every area made so far in the order of (start, making).
+  void LinkInOrder();
   static void LinkAfter(AreaNode* prev, AreaNode* area) {
     area->next_ = prev->next_;
     prev->next_ = area;
@@ -104,6 +104,6 @@ class AreaList {
   const bool indexed_;
   AreaNode* head_ = nullptr;
   std::unique_ptr<Index> index_;
-  std::deque<AreaNode> store_;
-  std::vector<AreaNode*> free_;  // areas absorbed by a join, for reuse
+  std::deque<AreaNode> store_;  // in the order they were made
+  AreaNode* free_ = nullptr;    // areas absorbed by a join, chained for reuse
 };

@@ -1,19 +1,19 @@
 // The area list's steps, and the procedures the discovery calls on it.
 #include <algorithm>
 #include <new>
+#include <span>
+#include <vector>
 
 #include "areas/areas.h"
 #include "output/console.h"
 #include "output/fatal.h"
 
 AreaNode* AreaList::Make(uint32_t start, uint32_t end, bool isProgram) {
-  AreaNode* area = nullptr;
-  if (!free_.empty()) {
-    area = free_.back();
-    free_.pop_back();
+  AreaNode* area = free_;
+  if (area != nullptr) {
+    free_ = area->next_;
   } else {
     area = &store_.emplace_back();
-    area->handle_ = static_cast<uint32_t>(store_.size());
   }
   area->Start = start;
   area->End = end;
@@ -24,10 +24,7 @@ AreaNode* AreaList::Make(uint32_t start, uint32_t end, bool isProgram) {
 
 AreaNode* AreaList::Start(uint32_t addr) {
   head_ = Make(addr, addr, true);
-  if (indexed_) {
-    index_ = std::make_unique<Index>();
-    IndexStart(head_);
-  }
+  if (indexed_) index_ = std::make_unique<Index>();
   return head_;
 }
 
@@ -39,11 +36,6 @@ bool AreaList::WalkContains(uint32_t addr) const {
 }
 
 AreaNode* AreaList::PlaceBefore(uint32_t addr) {
-  if (index_) {
-    // The walk would stop after the last area that starts at or below addr.
-    const auto below = static_cast<uint32_t>(index_->Starts.Below(addr + 1));
-    return AreaOf(*index_->LastAtStart.Find(below, [&](uint32_t h) { return AreaOf(h)->Start == below; }));
-  }
   AreaNode* prev = head_;
   while (true) {
     AreaNode* cur = Next(prev);
@@ -53,34 +45,74 @@ AreaNode* AreaList::PlaceBefore(uint32_t addr) {
 }
 
 AreaNode* AreaList::Insert(uint32_t addr) {
-  AreaNode* prev = PlaceBefore(addr);
+  AreaNode* prev = index_ ? nullptr : PlaceBefore(addr);
   AreaNode* area = Make(addr, addr, true);
-  LinkAfter(prev, area);
-  if (index_) IndexStart(area);
+  if (prev != nullptr) LinkAfter(prev, area);
   return area;
+}
+
+void AreaList::EndDiscovery() {
+  if (!index_) return;
+  index_.reset();
+  LinkInOrder();
+}
+
+// The walk puts an area after every area that starts at or below its start: the areas in the
+// order of their starts, and of their making among equal starts. Two stable distributions, by
+// the low and then the high byte of the start, give that order from the order of making; the
+// areas' own links chain the buckets, so no room is needed beside them.
+void AreaList::LinkInOrder() {
+  // On the heap, where the index has just left room that is touched already; on the stack
+  // they took a fresh page.
+  constexpr size_t Buckets = 257;  // 16'10000 has a high byte of its own
+  std::vector<AreaNode*> room(2 * Buckets);
+  const auto first = std::span(room).first(Buckets);
+  const auto last = std::span(room).last(Buckets);
+  const auto put = [&](AreaNode* area, size_t bucket) {
+    area->next_ = nullptr;
+    if (first[bucket] == nullptr) {
+      first[bucket] = area;
+    } else {
+      last[bucket]->next_ = area;
+    }
+    last[bucket] = area;
+  };
+  const auto chain = [&]() {
+    AreaNode* head = nullptr;
+    AreaNode* tail = nullptr;
+    for (size_t b = 0; b < first.size(); ++b) {
+      if (first[b] == nullptr) continue;
+      if (tail == nullptr) {
+        head = first[b];
+      } else {
+        tail->next_ = first[b];
+      }
+      tail = last[b];
+      first[b] = nullptr;
+    }
+    return head;
+  };
+  for (AreaNode& area : store_) put(&area, area.Start & 0xFF);
+  for (AreaNode* area = chain(); area != nullptr;) {
+    AreaNode* next = area->next_;
+    put(area, area->Start >> 8);
+    area = next;
+  }
+  head_ = chain();
 }
 
 void AreaList::JoinNext(AreaNode* area) {
   AreaNode* next = Next(area);
   area->End = std::max(area->End, next->End);
   area->next_ = next->next_;
-  free_.push_back(next);
+  next->next_ = free_;
+  free_ = next;
 }
 
 AreaNode* AreaList::AddAfter(AreaNode* prev, uint32_t start, uint32_t end, bool isProgram) {
   AreaNode* area = Make(start, end, isProgram);
   LinkAfter(prev, area);
   return area;
-}
-
-void AreaList::IndexStart(AreaNode* area) {
-  const uint32_t start = area->Start;
-  if (uint32_t* last = index_->LastAtStart.Find(start, [&](uint32_t h) { return AreaOf(h)->Start == start; })) {
-    *last = HandleOf(area);
-  } else {
-    index_->LastAtStart.Add(start, HandleOf(area), [&](uint32_t h) { return AreaOf(h)->Start; });
-  }
-  index_->Starts.Insert(start);
 }
 
 bool FindArea(const Context& ctx, uint32_t addr) { return ctx.Areas->Contains(addr); }

@@ -1,6 +1,7 @@
 // Areas and data: the area list, program-area discovery and data directives.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -27,6 +28,26 @@ class ProgressLetters {
     std::memcpy(letters_.data() + count_, letters.data(), letters.size());
     count_ += letters.size();
     if (count_ == letters_.size()) Drain();
+  }
+  // "Jsb" `count` times: jumps that went straight back.
+  void PutBacks(size_t count) {
+    static constexpr std::array<char, 510> Backs = [] {
+      std::array<char, 510> text{};
+      for (size_t i = 0; i < text.size(); ++i) text[i] = "Jsb"[i % 3];
+      return text;
+    }();
+    while (count > 0) {
+      const size_t fit = std::min(count, (letters_.size() - count_) / 3);
+      if (fit == 0) {
+        Put("Jsb");  // split at the end of the batch
+        --count;
+        continue;
+      }
+      std::memcpy(letters_.data() + count_, Backs.data(), fit * 3);
+      count_ += fit * 3;
+      count -= fit;
+      if (count_ == letters_.size()) Drain();
+    }
   }
   // Hands the waiting letters to the console, and shows them when the last showing was a
   // while ago, as the pass loop does with its stars.

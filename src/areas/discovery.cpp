@@ -31,6 +31,11 @@ class IndexSet {
     words_[i / 64] |= uint64_t{1} << (i % 64);
     summary_[i / 4096] |= uint64_t{1} << ((i / 64) % 64);
   }
+  // Members 64w to 64w + 63 at once, where there were none.
+  void SetWord(size_t w, uint64_t bits) {
+    words_[w] = bits;
+    if (bits != 0) summary_[w / 64] |= uint64_t{1} << (w % 64);
+  }
   void Erase(size_t i) {
     words_[i / 64] &= ~(uint64_t{1} << (i % 64));
     if (words_[i / 64] == 0) summary_[i / 4096] &= ~(uint64_t{1} << ((i / 64) % 64));
@@ -106,7 +111,6 @@ struct EventOrder {
     static_assert(SortedSymbolList::HandleLimit <= (uint32_t{1} << NumberBits));
     // Room for every end at once: untouched room costs nothing, regrowing costs fresh pages.
     Ends.reserve(List.HandleCount());
-    std::array<uint32_t, 257> groupStart{};  // jumps of each group of 256 lines, for the sort
     size_t listJumps = 0;
     uint32_t position = 0;
     for (const SymbolNode& n : List) {
@@ -118,13 +122,13 @@ struct EventOrder {
           IrregularEnds.push_back(self);
         }
       } else if (IsJump(&n)) {
-        ++groupStart[(n.RefLine >> 8) + 1];
         ++listJumps;
       }
       ++position;
     }
-    if (!TakeJumpsFromStore(listJumps)) SortJumps(groupStart);
+    if (!TakeJumpsFromStore(listJumps)) SortJumps();
     places_ = InStore ? List.HandleCount() : Jumps.size();
+    if (InStore) CountEnds();
     // Lines do not overlap in pass 1, so a flow end's line rises with its value and the ends
     // mostly come in order already: then there is nothing to sort.
     const auto byLine = [](const End& a, const End& b) {
@@ -135,31 +139,63 @@ struct EventOrder {
   }
 
   // The jumps straight from the store, when its nodes ascend by line with at most one jump a
-  // line and its jumps are the list's; false otherwise.
+  // line and its jumps are the list's; false otherwise. The untraced ones go in a word at a time.
   bool TakeJumpsFromStore(size_t listJumps) {
     const size_t places = List.HandleCount();
     Untraced = IndexSet(places);
     size_t jumps = 0;
     int32_t line = -1;
     int32_t jumpLine = -1;
-    for (size_t i = 0; i < places; ++i) {
-      const SymbolNode* n = JumpAt(i);
-      if (n->RefLine < line) return false;
-      line = n->RefLine;
-      if (IsEnd(n) || !IsJump(n)) continue;
-      if (line == jumpLine) return false;
-      jumpLine = line;
-      ++jumps;
-      if (!TestBit(n->Marks, 4)) Untraced.Insert(i);
+    for (size_t from = 0; from < places; from += 64) {
+      const SymbolNode* const first = nodes_ + from;
+      const size_t count = std::min<size_t>(64, places - from);
+      uint64_t untraced = 0;
+      for (size_t k = 0; k < count; ++k) {
+        const SymbolNode* n = first + k;
+        if (n->RefLine < line) return false;
+        line = n->RefLine;
+        if ((n->Kind & (KindEnd | KindJump)) != KindJump) continue;
+        if (line == jumpLine) return false;
+        jumpLine = line;
+        ++jumps;
+        untraced |= uint64_t{!TestBit(n->Marks, 4)} << k;
+      }
+      Untraced.SetWord(from / 64, untraced);
     }
     return jumps == listJumps;
   }
 
+  // The regular ends by their places in the store, with the count before each word of places.
+  // The store ascends by line, so the ends on lines below t are those before the first place
+  // of t's line or after, which the search for jumps finds anyway: no search of the ends.
+  void CountEnds() {
+    const size_t words = List.HandleCount() / 64 + 1;
+    endPlaces_.assign(words, 0);
+    endsBefore_.assign(words, 0);
+    for (const End& e : Ends) {
+      const size_t place = (e.Best & NumberMask) - 1;  // the end itself, before the suffixes
+      endPlaces_[place / 64] |= uint64_t{1} << (place % 64);
+    }
+    for (size_t w = 1; w < words; ++w) {
+      endsBefore_[w] = endsBefore_[w - 1] + static_cast<uint32_t>(std::popcount(endPlaces_[w - 1]));
+    }
+  }
+  size_t EndsBefore(size_t place) const {
+    const uint64_t below = endPlaces_[place / 64] & ((uint64_t{1} << (place % 64)) - 1);
+    return endsBefore_[place / 64] + static_cast<size_t>(std::popcount(below));
+  }
+  std::vector<uint64_t> endPlaces_;
+  std::vector<uint32_t> endsBefore_;
+
   // Jumps go straight to their group of 256 lines, and each group is sorted alone: one sort
   // of all of them cost more than the whole tracing. Each group gets its jumps in list order,
   // so a stable counting sort by the low byte of the line gives (line, position).
-  void SortJumps(std::array<uint32_t, 257> groupStart) {
+  void SortJumps() {
     InStore = false;
+    std::array<uint32_t, 257> groupStart{};  // jumps of each group of 256 lines, for the sort
+    for (const SymbolNode& n : List) {
+      if (!IsEnd(&n) && IsJump(&n)) ++groupStart[(n.RefLine >> 8) + 1];
+    }
     for (size_t g = 1; g < groupStart.size(); ++g) groupStart[g] += groupStart[g - 1];
     Jumps.resize(groupStart.back());
     std::array<uint32_t, 257> next = groupStart;
@@ -189,9 +225,10 @@ struct EventOrder {
   SymbolNode* JumpAt(size_t i) const { return nodes_ + (InStore ? i : Jumps[i] - 1); }
   SymbolNode* NodeOf(Event e) const { return List.NodeOf(static_cast<uint32_t>(e & NumberMask)); }
 
-  // The untraced jump with the lowest (line, position) at or after t, or nullptr.
-  SymbolNode* BestJump(uint32_t t, size_t& index) {
-    index = Untraced.FirstFrom(FirstJumpFrom(t));
+  // The untraced jump with the lowest (line, position) at or after t, or nullptr; `from` is
+  // the first place not below t.
+  SymbolNode* BestJump(size_t from, size_t& index) {
+    index = Untraced.FirstFrom(from);
     return index < Places() ? JumpAt(index) : nullptr;
   }
   uint32_t LineAt(size_t i) const { return JumpAt(i)->RefLine; }
@@ -250,16 +287,21 @@ struct EventOrder {
 
   // The flow end with the lowest (value, position) whose line and value lie at or after t.
   // Like the jumps, the search starts at the place found last time.
-  const Event* BestEnd(uint32_t t) {
+  // `from` is the first place of the jumps not below t.
+  const Event* BestEnd(uint32_t t, size_t from) {
     const Event* best = nullptr;
     const size_t n = Ends.size();
     size_t i = endFound_;
     const auto below = [&](size_t k) { return Ends[k].RefLine < t; };
-    if (i < n && below(i)) ++i;
-    // i answers when every end before it lies below t and it does not.
-    const bool answers = (i == n || !below(i)) && (i == 0 || below(i - 1));
-    if (!answers) {
-      i = FirstNotBelow(0, n, below);
+    if (InStore) {
+      i = EndsBefore(from);
+    } else {
+      if (i < n && below(i)) ++i;
+      // i answers when every end before it lies below t and it does not.
+      const bool answers = (i == n || !below(i)) && (i == 0 || below(i - 1));
+      if (!answers) {
+        i = FirstNotBelow(0, n, below);
+      }
     }
     endFound_ = i;
     if (i < n) best = &Ends[i].Best;
@@ -292,6 +334,22 @@ struct EventOrder {
     lostEnd_ = end;
   }
   void NoteOther() { lastJump_ = nullptr; }
+  // The jumps FollowingJump gives at t and then at the line of each, one after another, each
+  // handed to `take` until it gives false.
+  template <class Take>
+  void FollowRun(uint32_t t, Take take) {
+    if (lastJump_ == nullptr || lastJump_->RefLine != t) return;
+    // Past the lost end a pick needs the search.
+    const uint32_t limit = lostEnd_ == nullptr ? UINT32_MAX : KeyOf(*lostEnd_);
+    for (size_t index = Untraced.FirstFrom(lastJumpIndex_ + 1); index < Places(); index = Untraced.FirstFrom(index + 1)) {
+      SymbolNode* jump = JumpAt(index);
+      if (jump->RefLine >= limit) return;
+      Untraced.Erase(index);
+      lastJump_ = jump;
+      lastJumpIndex_ = index;
+      if (!take(jump)) return;
+    }
+  }
   SymbolNode* lastJump_ = nullptr;
   size_t lastJumpIndex_ = 0;
   const Event* lostEnd_ = nullptr;  // in Ends or IrregularEnds, which no longer change
@@ -317,8 +375,9 @@ bool SomeJumpInRun(Context& ctx, uint32_t addr) {
 SymbolNode* PickIndexed(Context& ctx, EventOrder& events, uint32_t t) {
   while (true) {
     size_t jumpIndex = 0;
-    SymbolNode* jump = events.BestJump(t, jumpIndex);
-    const EventOrder::Event* end = events.BestEnd(t);
+    const size_t from = events.FirstJumpFrom(t);
+    SymbolNode* jump = events.BestJump(from, jumpIndex);
+    const EventOrder::Event* end = events.BestEnd(t, from);
     if (jump == nullptr && end == nullptr) {
       events.NoteOther();
       return nullptr;
@@ -402,28 +461,48 @@ void PopBranch(Context& ctx, Trace& trace, ProgressLetters& letters) {
 // each jump with only the steps it needs, up to the first that opens a subtree. The depth is
 // the one the run's first jump passed the limit with. The area's end is set once, when the run
 // ends: its lines ascend, so meanwhile it covers all from where it reached on to the last line.
+// The letters of the jumps that went back are put at once, before anything that may fail.
 void FollowJumps(Context& ctx, Trace& trace, ProgressLetters& letters, EventOrder& events) {
   AreaList& areas = *ctx.Areas;
   AreaNode* const area = ctx.CurArea;
   const uint32_t reachedFrom = std::max(area->Start, area->End);
   uint32_t reached = area->End;
-  while (SymbolNode* jump = events.FollowingJump(trace.TraceAddr)) {
+  uint32_t line = trace.TraceAddr;
+  // A target that sent a jump back sends every later one back: the areas only grow. Calls of
+  // one routine often come one after another.
+  uint32_t backTarget = UINT32_MAX;
+  size_t backs = 0;
+  bool opened = false;
+  events.FollowRun(trace.TraceAddr, [&](SymbolNode* jump) {
     SetBit(jump->Marks, 4);
-    trace.TraceAddr = jump->RefLine;
-    reached = jump->RefLine;
+    line = jump->RefLine;
+    reached = line;
     const uint32_t target = jump->Value;
+    if (target == backTarget) {
+      ++backs;
+      return true;
+    }
     const bool covered = (target >= reachedFrom && target < reached) || areas.Contains(target);
     if (target >= ctx.StartAddress && target < ctx.EndAddress && !covered) {
+      letters.PutBacks(backs);
       areas.SetEnd(area, reached);
       letters.Put("Js");
       ++trace.StackDepth;
       trace.BranchStack[trace.StackDepth] = BranchEntry{jump, area};
       trace.TraceAddr = target;
       ctx.CurArea = InsertArea(ctx, target);
-      return;
+      opened = true;
+      return false;
     }
-    letters.Put("Jsb");
-  }
+    backTarget = target;
+    ++backs;
+    return true;
+  });
+  if (opened) return;
+  trace.TraceAddr = line;
+  // The next pick searches from the line of the run's last jump: from its place on.
+  if (backs > 0) events.ResumeAt(events.lastJump_);
+  letters.PutBacks(backs);
   if (reached != area->End) areas.SetEnd(area, reached);
 }
 

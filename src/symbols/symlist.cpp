@@ -115,7 +115,9 @@ void WriteClassList(Context& ctx, int symbolClass, ListLine& line) {
 }
 }  // namespace
 
-void WriteSymbolList(Context& ctx) {
+// Compiled on its own: inlined into the sequence of passes, its loops lost their registers
+// whenever that sequence changed.
+[[gnu::noinline]] void WriteSymbolList(Context& ctx) {
   ListLine line(ctx);
   for (int symbolClass : {ClassBit, ClassOffset, ClassImmediate, ClassReserved}) {
     OutLine(ctx, "");
