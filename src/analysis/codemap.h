@@ -34,7 +34,10 @@ class CodeMap {
     return static_cast<int8_t>(((Bits(state_[Index(address)]) >> CoverShift) & CoverMask) - 1);
   }
   bool IsTable(uint32_t address) const { return TableState(state_[Index(address)]); }
-  void MarkTable(uint32_t address) { AddBits(Index(address), TableBit); }
+  void MarkTable(uint32_t address) {
+    AddBits(Index(address), TableBit);
+    ++tableMarks_;
+  }
   // Neither an instruction nor a table covers the byte.
   bool IsFree(uint32_t address) const { return FreeState(state_[Index(address)]); }
   // The bytes from address on, `count` of them (1 to 3, in the map), are all free.
@@ -101,6 +104,9 @@ class CodeMap {
 
   // How many instructions are placed: a step of the analysis that adds code changes it.
   size_t Instructions() const { return instructions_; }
+  // Grows with every change that lasts, which places a new instruction or marks a table byte:
+  // while it stays the same, what a step learnt of the map holds.
+  size_t Changes() const { return instructions_ + tableMarks_; }
   // Their lengths together (where two overlap, the shared bytes count twice).
   size_t StartBytes() const { return startBytes_; }
 
@@ -266,6 +272,7 @@ class CodeMap {
   std::array<std::vector<uint64_t>, 4> sites_;
   std::vector<Change> log_;
   size_t instructions_ = 0;
+  size_t tableMarks_ = 0;
   size_t startBytes_ = 0;
 
  public:
