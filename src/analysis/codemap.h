@@ -107,6 +107,9 @@ class CodeMap {
   // Grows with every change that lasts, which places a new instruction or marks a table byte:
   // while it stays the same, what a step learnt of the map holds.
   size_t Changes() const { return instructions_ + tableMarks_; }
+  // Whether two instructions ever shared a byte, also ones taken back since: where none did, no
+  // instruction overlaps another.
+  bool EverShared() const { return shared_; }
   // Their lengths together (where two overlap, the shared bytes count twice).
   size_t StartBytes() const { return startBytes_; }
 
@@ -126,6 +129,8 @@ class CodeMap {
       if ((Bits(change.States[i]) & (CoverMask << CoverShift)) == 0) {
         state[i] = State(Bits(change.States[i]) | (i + 1) << CoverShift);
         covers |= uint64_t{1} << i;
+      } else {
+        shared_ = true;
       }
     }
     state[0] = State((Bits(state[0]) & ~LengthBits) | length | (byTrial ? TrialBit : 0));
@@ -272,6 +277,7 @@ class CodeMap {
   std::array<std::vector<uint64_t>, 4> sites_;
   std::vector<Change> log_;
   size_t instructions_ = 0;
+  bool shared_ = false;
   size_t tableMarks_ = 0;
   size_t startBytes_ = 0;
 
