@@ -90,12 +90,6 @@ class CodeMap {
     if (passed.empty()) passed.resize(words_);
     Set(passed, Index(address));
   }
-  // How many starts are of the site's kind.
-  size_t Count(Site site) const {
-    size_t count = 0;
-    for (uint64_t word : sites_[static_cast<size_t>(site)]) count += static_cast<size_t>(std::popcount(word));
-    return count;
-  }
   // The first byte at or after address that no instruction covers, or End(): scans pass over
   // code a word at a time.
   uint32_t NextUncovered(uint32_t address) const {

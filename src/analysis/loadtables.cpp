@@ -148,10 +148,9 @@ void SortByBase(std::vector<uint32_t>::iterator first, std::vector<uint32_t>::it
 }
 
 // The indexed loads among the instructions, in address order, into `loads` (whose memory the
-// rounds reuse).
+// rounds reuse: it grows in the first, and counting the sites first cost more).
 void IndexedLoads(const Analyser& a, std::vector<uint32_t>& loads) {
   loads.clear();
-  loads.reserve(2 * a.Map.Count(Site::IndexedLoad));
   const uint32_t end = a.Image.End();
   for (uint32_t at = a.Map.NextStart(a.Image.Start, Site::IndexedLoad); at < end; at = a.Map.NextStart(at + 1, Site::IndexedLoad)) {
     bool byX = false;
