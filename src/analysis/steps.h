@@ -47,7 +47,7 @@ struct Analyser {
     uint32_t Address = 0;
     bool Code = false;
   };
-  std::array<Look, 256> Looks{};
+  std::array<Look, 128> Looks{};
 
   // Whether a table entry leads to code: known code does, a new target must trace cleanly over
   // enough instructions or into known code; on the 740 always the latter, unless the code is
