@@ -1,8 +1,8 @@
 // The analysis on small crafted images: what trial traces accept (the BIT skip, branches that
 // are always taken, fill, data behind a call, also to a routine that stores registers before it
 // pulls, parameters behind a system call) and how address tables are read (records, their end, a
-// limit checked before the load, tables the code jumps through on the 740, low bytes whose page
-// the code supplies).
+// limit checked before the load, tables the code jumps through on the 740, runs of words among
+// much code, short ones right before it, low bytes whose page the code supplies).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -166,6 +166,29 @@ TEST(TableTest, TableOfEntriesBehindFlowEnds) {
   EXPECT_EQ(shape.substr(0x20, 10), "..........");
   // A word repeated proves no more than once: two targets are not enough.
   EXPECT_EQ(DriverTable(Words({0x1045, 0x1045, 0x1045, 0x104A})).substr(0x40), std::string(20, '.'));
+}
+
+// 4200 NOPs from 1000: so many starts that a run of words needs four known ones, and the scan
+// passes over shorter stretches of data. Behind them JMP over a table at 2070 to an RTS right
+// after it, and at 2090 routines behind an RTS. What becomes of the routines.
+std::string TableBeforeCode(const Bytes& table) {
+  Bytes image(4200, 0xEA);
+  const auto code = static_cast<uint8_t>(0x70 + table.size());
+  image = At(image, 0x1068, {0x4C, code, 0x20});
+  image = At(image, 0x1070, table);
+  image = At(image, 0x1070 + table.size(), {0x60});
+  image = At(image, 0x108F, {0x60});
+  image = At(image, 0x1090, Handlers(3));
+  return Analysed(Image(0x1000, image), Entries({0x1000})).substr(0x1090);
+}
+
+TEST(TableTest, ShortTablesRightBeforeCodeInAnImageFullOfCode) {
+  // Three entries behind flow ends.
+  EXPECT_EQ(TableBeforeCode(Words({0x2090, 0x2095, 0x209A})), "IiIiIIiIiIIiIiI");
+  // Four known starts, the fewest that prove a run here, and the first routine.
+  EXPECT_EQ(TableBeforeCode(Words({0x1010, 0x1020, 0x1030, 0x1040, 0x2090})), "IiIiI" + std::string(10, '.'));
+  // Three known starts prove nothing.
+  EXPECT_EQ(TableBeforeCode(Words({0x1010, 0x1020, 0x1030, 0x2090})), std::string(15, '.'));
 }
 }  // namespace
 

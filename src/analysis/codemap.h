@@ -34,7 +34,10 @@ class CodeMap {
     return static_cast<int8_t>(((Bits(state_[Index(address)]) >> CoverShift) & CoverMask) - 1);
   }
   bool IsTable(uint32_t address) const { return TableState(state_[Index(address)]); }
-  void MarkTable(uint32_t address) { AddBits(Index(address), TableBit); }
+  void MarkTable(uint32_t address) {
+    AddBits(Index(address), TableBit);
+    ++tableMarks_;
+  }
   // Neither an instruction nor a table covers the byte.
   bool IsFree(uint32_t address) const { return FreeState(state_[Index(address)]); }
   // The bytes from address on, `count` of them (1 to 3, in the map), are all free.
@@ -87,12 +90,6 @@ class CodeMap {
     if (passed.empty()) passed.resize(words_);
     Set(passed, Index(address));
   }
-  // How many starts are of the site's kind.
-  size_t Count(Site site) const {
-    size_t count = 0;
-    for (uint64_t word : sites_[static_cast<size_t>(site)]) count += static_cast<size_t>(std::popcount(word));
-    return count;
-  }
   // The first byte at or after address that no instruction covers, or End(): scans pass over
   // code a word at a time.
   uint32_t NextUncovered(uint32_t address) const {
@@ -101,6 +98,12 @@ class CodeMap {
 
   // How many instructions are placed: a step of the analysis that adds code changes it.
   size_t Instructions() const { return instructions_; }
+  // Grows with every change that lasts, which places a new instruction or marks a table byte:
+  // while it stays the same, what a step learnt of the map holds.
+  size_t Changes() const { return instructions_ + tableMarks_; }
+  // Whether two instructions ever shared a byte, also ones taken back since: where none did, no
+  // instruction overlaps another.
+  bool EverShared() const { return shared_; }
   // Their lengths together (where two overlap, the shared bytes count twice).
   size_t StartBytes() const { return startBytes_; }
 
@@ -120,6 +123,8 @@ class CodeMap {
       if ((Bits(change.States[i]) & (CoverMask << CoverShift)) == 0) {
         state[i] = State(Bits(change.States[i]) | (i + 1) << CoverShift);
         covers |= uint64_t{1} << i;
+      } else {
+        shared_ = true;
       }
     }
     state[0] = State((Bits(state[0]) & ~LengthBits) | length | (byTrial ? TrialBit : 0));
@@ -266,6 +271,8 @@ class CodeMap {
   std::array<std::vector<uint64_t>, 4> sites_;
   std::vector<Change> log_;
   size_t instructions_ = 0;
+  bool shared_ = false;
+  size_t tableMarks_ = 0;
   size_t startBytes_ = 0;
 
  public:

@@ -7,7 +7,7 @@ StartSet LayOut(CodeMap& map, uint32_t& programBytes, std::vector<uint64_t>& pro
   std::vector<uint64_t> bits = map.TakeStarts();
   const auto has = [&](size_t i) { return i / 64 < bits.size() && (bits[i / 64] >> (i % 64) & 1) != 0; };
   std::vector<size_t> dropped;
-  for (size_t word = 0; word < bits.size(); ++word) {
+  for (size_t word = 0; word < bits.size() && map.EverShared(); ++word) {
     // Only a start with another start one or two bytes on can overlap one.
     const uint64_t here = bits[word];
     const uint64_t after = word + 1 < bits.size() ? bits[word + 1] : 0;

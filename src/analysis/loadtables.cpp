@@ -148,10 +148,9 @@ void SortByBase(std::vector<uint32_t>::iterator first, std::vector<uint32_t>::it
 }
 
 // The indexed loads among the instructions, in address order, into `loads` (whose memory the
-// rounds reuse).
+// rounds reuse: it grows in the first, and counting the sites first cost more).
 void IndexedLoads(const Analyser& a, std::vector<uint32_t>& loads) {
   loads.clear();
-  loads.reserve(2 * a.Map.Count(Site::IndexedLoad));
   const uint32_t end = a.Image.End();
   for (uint32_t at = a.Map.NextStart(a.Image.Start, Site::IndexedLoad); at < end; at = a.Map.NextStart(at + 1, Site::IndexedLoad)) {
     bool byX = false;
@@ -171,7 +170,7 @@ struct Extent {
 // The targets of a reading, one per index, and where they stop.
 class TableWalk {
  public:
-  TableWalk(const Analyser& a, const Reading& r)
+  TableWalk(Analyser& a, const Reading& r)
       : a_(a), r_(r), map_(a.Map.View()), bytes_(a.Image.Bytes.data()), start_(a.Image.Start),
         size_(static_cast<uint32_t>(a.Image.Bytes.size())) {}
 
@@ -217,7 +216,7 @@ class TableWalk {
   Entry Classify(uint32_t target) const {
     if (!Holds(target) || map_.IsTable(target)) return Entry::Unusable;
     if (map_.IsStart(target)) return Entry::Known;
-    return a_.Trace.LooksLikeCode(target) ? Entry::Likely : Entry::Unusable;
+    return a_.LooksLikeCode(target) ? Entry::Likely : Entry::Unusable;
   }
 
   // How well the reading leads to code: known starts count most, unusable entries against.
@@ -258,7 +257,7 @@ class TableWalk {
   bool Crossed(uint32_t low, uint32_t high) const {
     return r_.Stride == 1 && ((r_.Low < r_.High && low >= r_.High) || (r_.High < r_.Low && high >= r_.Low));
   }
-  const Analyser& a_;
+  Analyser& a_;
   Reading r_;
   CodeMap::StateView map_;
   const uint8_t* bytes_;

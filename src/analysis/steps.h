@@ -2,6 +2,7 @@
 // when it added code, and the steps repeat until none does.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -31,6 +32,22 @@ struct Analyser {
   std::vector<uint64_t> PassedSites;
   // Indexed loads whose code the search for page tables has looked at.
   std::vector<uint64_t> TriedPageLoads;
+
+  // Tracer::LooksLikeCode, remembered for recent addresses while the map's count of lasting
+  // changes stays the same (the load tables ask, never while a trial is under way): the bytes of
+  // a table are read from several bases and with several strides, 45 % of the asks on a
+  // program image.
+  bool LooksLikeCode(uint32_t address) {
+    Look& look = Looks[(address ^ address >> 8) & (Looks.size() - 1)];
+    if (look.Changes != Map.Changes() || look.Address != address) look = {Map.Changes(), address, Trace.LooksLikeCode(address)};
+    return look.Code;
+  }
+  struct Look {
+    size_t Changes = SIZE_MAX;
+    uint32_t Address = 0;
+    bool Code = false;
+  };
+  std::array<Look, 128> Looks{};
 
   // Whether a table entry leads to code: known code does, a new target must trace cleanly over
   // enough instructions or into known code; on the 740 always the latter, unless the code is

@@ -21,6 +21,16 @@ constexpr uint32_t LeastBehind = 3;   // distinct targets behind flow ends, when
 constexpr uint32_t MostMissesBetween = 2;  // words between two hits of one table
 constexpr double LeastSurprise = 12;  // bits: about one run in 4096 by chance
 
+// The fewest known starts that can make a run of words unlikely enough by chance, when `starts`
+// of the 65536 addresses are starts: each hit proves at most the bits of one (a margin keeps
+// the rounding of the sums on the safe side).
+uint32_t FewestKnown(size_t starts) {
+  const double perHit = std::log2(65536.0 / static_cast<double>(starts));
+  constexpr uint32_t Never = 1u << 16;  // more words than the address space holds
+  if (!(perHit > 0)) return Never;
+  return static_cast<uint32_t>(std::min<double>(Never, std::ceil((LeastSurprise - 1e-6) / perHit)));
+}
+
 // How unlikely, in bits, `known` of `words` random words are to hit an instruction start, when
 // `starts` of the 65536 addresses are starts. The parts that come again from run to run are
 // kept: the same sums in the same order give the same values.
@@ -93,6 +103,21 @@ class WordReader {
   explicit WordReader(const Analyser& a)
       : a_(a), map_(a.Map.View()), bytes_(a.Image.Bytes.data()), start_(a.Image.Start),
         size_(static_cast<uint32_t>(a.Image.Bytes.size())) {}
+
+  // Whether fewer than LeastBehind of the words from `from` to `to` (exclusive) can be hits
+  // behind a flow end: only their bytes are read, and their targets' (as BehindFlowEnd, with
+  // both pairs of opcodes folded).
+  bool FewBehind(uint32_t from, uint32_t to) const {
+    constexpr uint8_t Fold = static_cast<uint8_t>(~0x20);
+    uint32_t behind = 0;
+    for (uint32_t at = from; at < to && behind < LeastBehind; at += 2) {
+      const uint8_t* word = bytes_ + (at - start_);
+      const uint32_t i = static_cast<uint32_t>(word[0] | word[1] << 8) - start_;  // the target's
+      behind += i < size_ && ((i >= 1 && (bytes_[i - 1] & Fold) == Opcodes::ReturnFromInterrupt) ||
+                              (i >= 3 && (bytes_[i - 3] & Fold) == Opcodes::Jump));
+    }
+    return behind < LeastBehind;
+  }
 
   // What the word at `at` (both bytes in the image) points at.
   Word PointsAt(uint32_t at, uint32_t bias) const {
@@ -175,9 +200,26 @@ bool FindWordTables(Analyser& a) {
         }
         words = known = 0;
       };
+      // No run of fewer words than this can be taken (the count of starts only grows while the
+      // scan runs, and with it the words needed), nor hits with fewer than LeastBehind behind
+      // flow ends. So when a fresh stretch is ended that soon by a word that ends runs and hits
+      // alike, and too few of its words can point behind a flow end, it needs no closer look:
+      // most stretches of data in a program are short, as most words point into code.
+      const uint32_t least = std::max(ShortestRun, FewestKnown(a.Map.Instructions()));
       uint32_t at = a.Image.Start + parity;
       for (; at + 1 < end; at += 2) {
-        const Word word = reader.PointsAt(at, bias);
+        bool skip = false;
+        Word word = Word::Free;
+        const uint32_t ahead = at + 2 * (least - 1);
+        if (words == 0 && hits.Count == 0 && ahead + 1 < end) {
+          word = reader.PointsAt(ahead, bias);
+          skip = (word == Word::Taken || word == Word::NoCode) && (bias != 0 || reader.FewBehind(at, ahead));
+        }
+        if (skip) {
+          at = ahead;
+        } else {
+          word = reader.PointsAt(at, bias);
+        }
         if (word == Word::Taken || word == Word::NoCode || word == Word::Outside) {
           closeRun(at);
           if (word == Word::Outside) continue;
