@@ -17,7 +17,10 @@ const Bytes JumpDispatcher{0xBD, 0x30, 0x10, 0x85, 0x10, 0xBD, 0x31, 0x10, 0x85,
 
 Bytes Words(std::initializer_list<uint16_t> words) {
   Bytes bytes;
-  for (uint16_t w : words) bytes.insert(bytes.end(), {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)});
+  for (uint16_t w : words) {
+    bytes.push_back(static_cast<uint8_t>(w));
+    bytes.push_back(static_cast<uint8_t>(w >> 8));
+  }
   return bytes;
 }
 
