@@ -114,7 +114,7 @@ void Examine(const Analyser& a, Load& load) {
 }
 
 // Whether the words are code: pushed, or stored to the pointer of an indirect jump. Asked only
-// of a table that is taken.
+// of a table that is taken, and only on the 740, the one family whose trials it changes.
 bool Dispatches(const Analyser& a, const Load& p, const Load& q, const Evidence& e) {
   return e.Pushed || JumpsThrough(a, p.At) || JumpsThrough(a, q.At);
 }
@@ -336,7 +336,7 @@ bool TryReadings(Analyser& a, const Load& p, const Load& q, bool split) {
   // one that is known code.
   constexpr int Enough = 3;
   if (chosen == nullptr || best.Score < std::min(Enough, static_cast<int>(chosen->Entries))) return false;
-  return TakeTable(a, *chosen, best.Last, Dispatches(a, p, q, e));
+  return TakeTable(a, *chosen, best.Last, a.Strict && Dispatches(a, p, q, e));
 }
 }  // namespace
 
