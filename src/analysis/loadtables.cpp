@@ -314,18 +314,22 @@ bool TryReadings(Analyser& a, const Load& p, const Load& q, bool split) {
   a.TriedTables.insert(place, key);
   const Evidence e = EvidenceOf(a, p, q);
   const uint32_t bias = e.Pushed ? 1 : 0;
-  std::vector<Reading> readings;
+  // At most three readings, kept in place: a list on the heap for each pair cost more.
+  std::array<Reading, LongestRecord - 1> readings;
+  size_t count = 0;
   if (split) {
-    readings = {{first, second, 1, bias, e.Limit}, {second, first, 1, bias, e.Limit}};
+    readings[count++] = {first, second, 1, bias, e.Limit};
+    readings[count++] = {second, first, 1, bias, e.Limit};
   } else {
     // A limit on an index that was not doubled counts bytes.
     for (uint32_t stride = 2; stride <= LongestRecord; ++stride) {
-      readings.push_back({first, second, stride, bias, e.Doubled ? e.Limit : (e.Limit + stride - 1) / stride});
+      readings[count++] = {first, second, stride, bias, e.Doubled ? e.Limit : (e.Limit + stride - 1) / stride};
     }
   }
   Extent best;
   const Reading* chosen = nullptr;
-  for (const Reading& r : readings) {
+  for (size_t n = 0; n < count; ++n) {
+    const Reading& r = readings[n];
     const Extent extent = TableWalk(a, r).Score();
     if (extent.Score > best.Score) {
       best = extent;
