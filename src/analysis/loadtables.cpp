@@ -95,6 +95,11 @@ bool JumpsThrough(const Analyser& a, uint32_t load) {
 // load leaves only the values at or above the constant: a lower bound, passed over.
 void FindLimit(const Analyser& a, Load& load) {
   constexpr int Steps = 6;
+  // The walk reads opcodes in the bytes right before the load, at most three an instruction:
+  // where none of them is a BCS or an ASL A, it finds nothing (most loads), and needs no steps.
+  const uint32_t near = std::min<uint32_t>(load.At - a.Image.Start, 3 * Steps);
+  const uint8_t* const before = a.Image.Bytes.data() + (load.At - a.Image.Start);
+  if (std::none_of(before - near, before, [](uint8_t b) { return b == 0xB0 || b == Opcodes::ShiftA; })) return;
   std::optional<uint32_t> at = PreviousInstruction(a, load.At);
   for (int n = 0; n < Steps && at; ++n, at = PreviousInstruction(a, *at)) {
     const uint8_t opcode = a.Image.At(*at);
