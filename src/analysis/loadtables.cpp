@@ -95,6 +95,11 @@ bool JumpsThrough(const Analyser& a, uint32_t load) {
 // load leaves only the values at or above the constant: a lower bound, passed over.
 void FindLimit(const Analyser& a, Load& load) {
   constexpr int Steps = 6;
+  // The walk reads opcodes in the bytes right before the load, at most three an instruction:
+  // where none of them is a BCS or an ASL A, it finds nothing (most loads), and needs no steps.
+  const uint32_t near = std::min<uint32_t>(load.At - a.Image.Start, 3 * Steps);
+  const uint8_t* const before = a.Image.Bytes.data() + (load.At - a.Image.Start);
+  if (std::none_of(before - near, before, [](uint8_t b) { return b == 0xB0 || b == Opcodes::ShiftA; })) return;
   std::optional<uint32_t> at = PreviousInstruction(a, load.At);
   for (int n = 0; n < Steps && at; ++n, at = PreviousInstruction(a, *at)) {
     const uint8_t opcode = a.Image.At(*at);
@@ -114,7 +119,7 @@ void Examine(const Analyser& a, Load& load) {
 }
 
 // Whether the words are code: pushed, or stored to the pointer of an indirect jump. Asked only
-// of a table that is taken.
+// of a table that is taken, and only on the 740, the one family whose trials it changes.
 bool Dispatches(const Analyser& a, const Load& p, const Load& q, const Evidence& e) {
   return e.Pushed || JumpsThrough(a, p.At) || JumpsThrough(a, q.At);
 }
@@ -314,18 +319,22 @@ bool TryReadings(Analyser& a, const Load& p, const Load& q, bool split) {
   a.TriedTables.insert(place, key);
   const Evidence e = EvidenceOf(a, p, q);
   const uint32_t bias = e.Pushed ? 1 : 0;
-  std::vector<Reading> readings;
+  // At most three readings, kept in place: a list on the heap for each pair cost more.
+  std::array<Reading, LongestRecord - 1> readings;
+  size_t count = 0;
   if (split) {
-    readings = {{first, second, 1, bias, e.Limit}, {second, first, 1, bias, e.Limit}};
+    readings[count++] = {first, second, 1, bias, e.Limit};
+    readings[count++] = {second, first, 1, bias, e.Limit};
   } else {
     // A limit on an index that was not doubled counts bytes.
     for (uint32_t stride = 2; stride <= LongestRecord; ++stride) {
-      readings.push_back({first, second, stride, bias, e.Doubled ? e.Limit : (e.Limit + stride - 1) / stride});
+      readings[count++] = {first, second, stride, bias, e.Doubled ? e.Limit : (e.Limit + stride - 1) / stride};
     }
   }
   Extent best;
   const Reading* chosen = nullptr;
-  for (const Reading& r : readings) {
+  for (size_t n = 0; n < count; ++n) {
+    const Reading& r = readings[n];
     const Extent extent = TableWalk(a, r).Score();
     if (extent.Score > best.Score) {
       best = extent;
@@ -336,7 +345,7 @@ bool TryReadings(Analyser& a, const Load& p, const Load& q, bool split) {
   // one that is known code.
   constexpr int Enough = 3;
   if (chosen == nullptr || best.Score < std::min(Enough, static_cast<int>(chosen->Entries))) return false;
-  return TakeTable(a, *chosen, best.Last, Dispatches(a, p, q, e));
+  return TakeTable(a, *chosen, best.Last, a.Strict && Dispatches(a, p, q, e));
 }
 }  // namespace
 

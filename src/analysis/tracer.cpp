@@ -366,7 +366,8 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
           break;
         }
         previous = pc;
-        pc = flow == Flow::Call ? next + StepsOverAfterCall(ins.Target) : next;
+        // The quick look at the prologue first: few routines take the stack pointer.
+        pc = flow == Flow::Call && MayStepOver(ins.Target) ? next + StepsOverAfterCall(ins.Target) : next;
       }
     }
     return true;
