@@ -51,6 +51,11 @@ class ListLine {
     end_ += digits;
     return at;
   }
+  // An address symbol's name.
+  ListLine& Name(const SymbolNode& node) {
+    end_ += ::WriteAddressName(node, end_);
+    return *this;
+  }
   // Four characters copied from earlier in the line, `length` of them kept.
   ListLine& Copy(const char* from, size_t length) {
     std::memcpy(end_, from, 4);
@@ -75,13 +80,6 @@ class ListLine {
 };
 
 void WriteLocation(ListLine& line, uint32_t value) { line.Begin().Put("\t.LOC\t16'").Hex(value, -2).Write(); }
-
-// "NAME:" and the rest of the line (a literal), for an address symbol.
-void WriteAddressName(ListLine& line, const SymbolNode& node) {
-  const bool data = (node.Kind & KindData) != 0;
-  size_t digits = 0;
-  line.Begin().Name(data ? "V_" : "A_", node.Value, data || node.Width / 8 == 2, digits);
-}
 
 // A jump target that no label line defined: outside the image, or within an instruction or a
 // data line.
@@ -114,7 +112,7 @@ std::vector<const SymbolNode*> WriteDataDefinitions(Context& ctx, ListLine& line
       location = value;
       WriteLocation(line, value);
     }
-    WriteAddressName(line, node);
+    line.Begin().Name(node);
     if (node.Width == 8) {
       line.Put(":\t.BLK.8\t1");
       location += 1;
@@ -132,7 +130,7 @@ std::vector<const SymbolNode*> WriteDataDefinitions(Context& ctx, ListLine& line
 void WriteOutsideLabels(ListLine& line, const std::vector<const SymbolNode*>& labels) {
   for (const SymbolNode* node : labels) {
     WriteLocation(line, node->Value);
-    WriteAddressName(line, *node);
+    line.Begin().Name(*node);
     line.Put(":").Write();
   }
 }
