@@ -108,6 +108,14 @@ class NumberTable {
       if (same(slots_[i])) return &slots_[i];
     }
   }
+  // The slot of a number whose node `same` accepts, known to be in the table: no probe meets a
+  // free slot before it, so none is tested.
+  template <class Same>
+  uint32_t* FindPresent(uint64_t key, Same same) {
+    size_t i = SlotOf(key);
+    while (!same(slots_[i])) i = (i + 1) & mask_;
+    return &slots_[i];
+  }
   // Room for about n numbers at once when the table outgrows its first size: growing step by
   // step would leave every smaller table behind as touched memory, and a table that stays
   // small touches only its first page.

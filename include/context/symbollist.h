@@ -242,6 +242,7 @@ class IndexedSymbolList final : public SortedSymbolList {
   [[gnu::noinline]] FoundSymbol FindInRunOrInsert(uint32_t value, uint8_t width, uint8_t kind, uint8_t marks,
                                                   uint16_t refLine, bool newJumpLine);
   uint32_t* RunLastSlot(uint32_t value);
+  uint32_t* PresentRunLastSlot(uint32_t value);
   void AddRun(SymbolNode* node);
   SymbolNode* NodeBefore(uint32_t value);
   SymbolNode* FindInRun(SymbolNode* first, uint32_t value, uint64_t key);

@@ -2,6 +2,13 @@
 #include "context/symbollist.h"
 #include "symbols/listindex.h"
 
+// RunLastSlot for a value of the list.
+uint32_t* IndexedSymbolList::PresentRunLastSlot(uint32_t value) {
+  Index& index = *index_;
+  if (value < index.LowLast.size()) return &index.LowLast[value];
+  return index.RunLast.FindPresent(value, [&](uint32_t n) { return store_.At(n - 1)->Value == value; });
+}
+
 void IndexedSymbolList::Gather() {
   gathering_ = true;
   lowest_ = {0, 0, 0};
@@ -27,8 +34,8 @@ void IndexedSymbolList::Seal() {
   SymbolNode* tail = head_;
   if (index_) {
     index_->Present.ForEach([&](uint32_t value) {
-      uint32_t* slot = RunLastSlot(value);
-      SymbolNode* first = NodeOf(*slot);
+      uint32_t* slot = PresentRunLastSlot(value);
+      SymbolNode* first = store_.At(*slot - 1);  // a value present has a node
       SymbolNode* newest = Next(first);
       const FormerLowest* wasLowest = nullptr;
       if (low != formerLowest_.rend() && low->Value == value) wasLowest = &*low++;

@@ -14,8 +14,7 @@ void EmitLabelLine(Context& ctx) {
       char* const start = ctx.OutFile.Reserve(ctx.Indent.size() + MostNameChars + 3);
       char* p = start;
       for (char c : ctx.Indent) *p++ = c;  // no tabs or three: fewer steps than the library's call
-      size_t digitsAt = 0;
-      p += WriteSymbolName(ctx, *cursor, ClassAddress, p, digitsAt);
+      p += WriteAddressName(*cursor, p);
       *p++ = ':';
       *p++ = '\r';
       *p++ = '\n';

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "context/context.h"
+#include "output/text.h"
 
 // Symbol table.
 // Empty symbol lists of the kind ctx.UseIndexes asks for; in one-pass mode also the scratch node.
@@ -52,6 +54,14 @@ constexpr size_t MostNameChars = 7;
 // The same name written at out (room for MostNameChars); its length, and in digitsAt where its
 // digits begin.
 size_t WriteSymbolName(Context& ctx, const SymbolNode& node, int symbolClass, char* out, size_t& digitsAt);
+// The name of an address symbol outside the one-pass mode, as WriteSymbolName writes it, for
+// the label lines and the symbol list: a line for most symbols, where the general case's
+// choices cost more than the name.
+inline size_t WriteAddressName(const SymbolNode& node, char* out) {
+  const bool data = (node.Kind & KindData) != 0;
+  std::memcpy(out, data ? "V_" : "A_", 2);
+  return 2 + WriteHex(out + 2, static_cast<uint16_t>(node.Value), data || node.Width / 8 == 2 ? -2 : -1);
+}
 // The same name appended to a line field, written in place.
 void AppendSymbolName(Context& ctx, const SymbolNode& node, int symbolClass, LineField& field);
 
