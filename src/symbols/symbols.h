@@ -54,6 +54,8 @@ constexpr size_t MostNameChars = 7;
 // The same name written at out (room for MostNameChars); its length, and in digitsAt where its
 // digits begin.
 size_t WriteSymbolName(Context& ctx, const SymbolNode& node, int symbolClass, char* out, size_t& digitsAt);
+// The two letters before the digits of a name, by symbol class (V_ for data addresses).
+inline constexpr char ClassPrefixes[SymbolClassCount][3] = {"A_", "B_", "O_", "I_", "P_"};
 // The name of an address symbol outside the one-pass mode, as WriteSymbolName writes it, for
 // the label lines and the symbol list: a line for most symbols, where the general case's
 // choices cost more than the name.

@@ -135,8 +135,6 @@ void WriteOutsideLabels(ListLine& line, const std::vector<const SymbolNode*>& la
   }
 }
 
-constexpr char ClassPrefixes[SymbolClassCount][3] = {"A_", "B_", "O_", "I_", "P_"};
-
 void WriteClassList(Context& ctx, int symbolClass, ListLine& line) {
   const char (&prefix)[3] = ClassPrefixes[symbolClass];
   for (const SymbolNode& node : ctx.Symbols[symbolClass]) {

@@ -13,7 +13,12 @@ struct NamePrefix {
   char Text[4];
   size_t Size;
 };
-constexpr NamePrefix ClassPrefixes[SymbolClassCount] = {{"A_", 2}, {"B_", 2}, {"O_", 2}, {"I_", 2}, {"P_", 2}};
+constexpr NamePrefix ClassPrefixOf(int symbolClass) {
+  const char (&letters)[3] = ClassPrefixes[symbolClass];
+  return {{letters[0], letters[1], 0, 0}, 2};
+}
+constexpr NamePrefix ClassNamePrefixes[SymbolClassCount] = {ClassPrefixOf(0), ClassPrefixOf(1), ClassPrefixOf(2),
+                                                            ClassPrefixOf(3), ClassPrefixOf(4)};
 constexpr NamePrefix DataPrefix = {"V_", 2};
 constexpr NamePrefix NumberPrefix = {"16'", 3};
 
@@ -24,7 +29,7 @@ size_t WriteSymbolName(Context& ctx, const SymbolNode& node, int symbolClass, ch
   // Data addresses always show all 16 bits.
   const bool data = symbolClass == ClassAddress && (node.Kind & KindData) != 0;
   const NamePrefix& prefix =
-      ctx.OnePassMode ? NumberPrefix : data ? DataPrefix : ClassPrefixes[static_cast<size_t>(symbolClass)];
+      ctx.OnePassMode ? NumberPrefix : data ? DataPrefix : ClassNamePrefixes[static_cast<size_t>(symbolClass)];
   std::memcpy(out, prefix.Text, sizeof prefix.Text);
   const bool word = data || node.Width / 8 == 2;
   digitsAt = prefix.Size;
