@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 struct ImageView;
@@ -42,10 +43,11 @@ class CodeMap {
   bool IsFree(uint32_t address) const { return FreeState(state_[Index(address)]); }
   // The bytes from address on, `count` of them (1 to 3, in the map), are all free.
   bool AllFree(uint32_t address, uint32_t count) const {
-    constexpr uint8_t Busy = CoverMask << CoverShift | TableBit;
-    const State* s = &state_[Index(address)];
-    const uint8_t all = count == 1 ? Bits(s[0]) : count == 2 ? Bits(s[0]) | Bits(s[1]) : Bits(s[0]) | Bits(s[1]) | Bits(s[2]);
-    return (all & Busy) == 0;
+    // Four states read as one word whatever the count (the map has three bytes more than the
+    // image), those past it masked off: a branch on the count would miss often.
+    uint32_t states = 0;
+    std::memcpy(&states, &state_[Index(address)], sizeof states);
+    return (states & BusyIn[count]) == 0;
   }
   // A start whose path failed once: later paths through it fail at once.
   bool HasFailed(uint32_t address) const { return (Bits(state_[Index(address)]) & FailedBit) != 0; }
@@ -116,7 +118,7 @@ class CodeMap {
     const uint8_t opcode = opcodes_[bytes_[first]];
     const uint8_t length = opcode & LengthBits;
     State* const state = state_.data() + first;
-    // Three states whatever the length: the map has two bytes more than the image.
+    // Three states whatever the length: the map has three bytes more than the image.
     const Change change{address, length, {state[0], state[1], state[2]}};
     uint64_t covers = 0;  // a bit for each byte that this instruction covers first
     for (uint8_t i = 0; i < length; ++i) {
@@ -205,6 +207,12 @@ class CodeMap {
   static constexpr uint8_t TrialBit = 0x40;
   static constexpr uint8_t FailedGapBit = 0x80;
   static constexpr uint8_t PlacedBits = LengthBits | CoverMask << CoverShift | TrialBit;
+  // Four states read as a word: the bits that make any of the first 0 to 3 busy.
+  static constexpr uint8_t Busy = CoverMask << CoverShift | TableBit;
+  static constexpr std::array<uint32_t, 4> BusyIn = {
+      0, std::bit_cast<uint32_t>(std::array<uint8_t, 4>{Busy, 0, 0, 0}),
+      std::bit_cast<uint32_t>(std::array<uint8_t, 4>{Busy, Busy, 0, 0}),
+      std::bit_cast<uint32_t>(std::array<uint8_t, 4>{Busy, Busy, Busy, 0})};
   // Per opcode: its length, and whether and which site it is.
   static constexpr uint8_t SiteBit = 0x04;
   static constexpr int SiteShift = 4;
