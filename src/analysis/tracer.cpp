@@ -202,7 +202,7 @@ bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<u
   uint32_t pc = start;
   while (true) {
     if (pc != start && Holds(pc) && map_.IsStartOrFailed(pc)) return map_.IsStart(pc);
-    const Step ins = Check(pc);
+    const Step ins = CheckForm(pc);
     if (!ins.IsInstruction()) {
       if (!breakCalls_ || !IsBreakCall(pc)) return false;
       // The byte after the BRK is data; the call comes back behind it.
@@ -220,25 +220,27 @@ bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<u
         continue;
       case Flow::Branch:
         Queue(work, next);
-        Queue(work, ins.Target);
+        Queue(work, TargetOf(pc, ins));
         return true;
       case Flow::Jump:
-        Queue(work, ins.Target);
+        Queue(work, TargetOf(pc, ins));
         return true;
-      case Flow::Call:
+      case Flow::Call: {
         // A call need not come back (inline data, a routine that never returns): its
         // fall-through waits until the surer paths are traced (the list keeps the call), and
         // a routine that pulls its return address takes data from behind the call (see
         // inline.cpp).
-        if (!Pulls(ins.Target)) {
-          if (MayStepOver(ins.Target)) {
+        const uint32_t routine = TargetOf(pc, ins);
+        if (!Pulls(routine)) {
+          if (MayStepOver(routine)) {
             if (Holds(next)) later.push_back(pc | CallSite);
           } else {
             Queue(later, next);
           }
         }
-        Queue(work, ins.Target);
+        Queue(work, routine);
         return true;
+      }
       case Flow::JumpIndirect:
       case Flow::Return:
       case Flow::DataByte:

@@ -96,6 +96,13 @@ class Tracer {
   // instruction when they fail); a path may run into the middle of a BIT instruction that skips
   // its operand.
   Step Check(uint32_t address) const {
+    Step step = CheckForm(address);
+    if (HasTarget(step.Kind)) step.Target = TargetOf(address, step);
+    return step;
+  }
+  // The same without the target, for a caller that tells the flows apart anyway: it reads the
+  // target (TargetOf) where the flow has one.
+  Step CheckForm(uint32_t address) const {
     const uint32_t index = address - start_;  // beyond the size below the start
     if (index >= size_) return Step{};
     const uint8_t opcode = bytes_[index];
@@ -105,9 +112,7 @@ class Tracer {
     if (opcode == 0xFF && FillAt(address)) return Step{};
     // Most new instructions meet no known bytes at all.
     if (!map_.AllFree(address, form.Length) && !FitsKnownBytes(address, opcode, form.Length)) return Step{};
-    Step step = form;
-    if (HasTarget(step.Kind)) step.Target = TargetOf(address, step);
-    return step;
+    return form;
   }
 
  private:
