@@ -195,14 +195,14 @@ bool Tracer::LooksLikeCode(uint32_t address) const {
 bool Tracer::BranchOrCallFallsThrough(uint32_t previous, uint32_t at, const Step& step) const {
   const uint32_t next = at + step.Length;
   if (step.Kind == Flow::Branch) return !AlwaysTaken(image_, previous, at) && !(Holds(next) && FillAt(next));
-  return !Pulls(step.Target) && !(Holds(next) && FillAt(next));
+  return !Pulls(TargetOf(at, step)) && !(Holds(next) && FillAt(next));
 }
 
 bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<uint32_t>& later) {
   uint32_t pc = start;
   while (true) {
     if (pc != start && Holds(pc) && map_.IsStartOrFailed(pc)) return map_.IsStart(pc);
-    const Step ins = CheckForm(pc);
+    const Step ins = Check(pc);
     if (!ins.IsInstruction()) {
       if (!breakCalls_ || !IsBreakCall(pc)) return false;
       // The byte after the BRK is data; the call comes back behind it.
@@ -359,9 +359,14 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
         map_.Place(pc, true);
         const uint32_t next = pc + ins.Length;
         const Flow flow = ins.Kind;
-        // A target in fill lies in what this image does not hold (another bank or ROM).
-        const bool outside = HasTarget(flow) && (!Holds(ins.Target) || FillAt(ins.Target));
-        if (HasTarget(flow) && !outside) work.push_back(ins.Target);
+        uint32_t target = 0;
+        bool outside = false;
+        if (HasTarget(flow)) {
+          target = TargetOf(pc, ins);
+          // A target in fill lies in what this image does not hold (another bank or ROM).
+          outside = !Holds(target) || FillAt(target);
+          if (!outside) work.push_back(target);
+        }
         if (EndsFlow(flow) || !FallsThrough(previous, pc, ins)) break;
         if (flow == Flow::Call && outside) {
           uncertain.push_back(next);
@@ -369,7 +374,7 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
         }
         previous = pc;
         // The quick look at the prologue first: few routines take the stack pointer.
-        pc = flow == Flow::Call && MayStepOver(ins.Target) ? next + StepsOverAfterCall(ins.Target) : next;
+        pc = flow == Flow::Call && MayStepOver(target) ? next + StepsOverAfterCall(target) : next;
       }
     }
     return true;
