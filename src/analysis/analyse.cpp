@@ -12,7 +12,7 @@ bool IsMelps(Variant cpu) { return cpu == Variant::Melps740 || cpu == Variant::M
 
 CodeMap::CodeMap(const ImageView& image)
     : start_(image.Start), size_(image.Bytes.size()), words_(image.Bytes.size() / 64 + 1), bytes_(image.Bytes.data()),
-      state_(size_ + 2), starts_(words_), covered_(words_ + 1) {
+      state_(size_ + 3), starts_(words_), covered_(words_ + 1) {
   for (std::vector<uint64_t>& sites : sites_) sites.assign(words_, 0);
   for (int opcode = 0; opcode < 256; ++opcode) {
     const auto op = static_cast<uint8_t>(opcode);

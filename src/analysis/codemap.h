@@ -7,12 +7,26 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 struct ImageView;
 
 // The opcodes that some steps of the analysis look for among the instruction starts.
 enum class Site : uint8_t { Call, IndirectJump, ImmediateLoad, IndexedLoad };
+
+// Masks over four one-byte states read as a word: for each count 0 to 3, the bits given for
+// each of the first `count` states, none in the others.
+constexpr std::array<uint32_t, 4> MasksOfFirst(uint8_t first, uint8_t second, uint8_t third) {
+  std::array<uint32_t, 4> masks{};
+  for (size_t count = 0; count < masks.size(); ++count) {
+    const std::array<uint8_t, 4> bits{first, second, third, 0};
+    std::array<uint8_t, 4> states{};
+    for (size_t i = 0; i < count; ++i) states[i] = bits[i];
+    masks[count] = std::bit_cast<uint32_t>(states);
+  }
+  return masks;
+}
 
 class CodeMap {
  public:
@@ -42,10 +56,9 @@ class CodeMap {
   bool IsFree(uint32_t address) const { return FreeState(state_[Index(address)]); }
   // The bytes from address on, `count` of them (1 to 3, in the map), are all free.
   bool AllFree(uint32_t address, uint32_t count) const {
-    constexpr uint8_t Busy = CoverMask << CoverShift | TableBit;
-    const State* s = &state_[Index(address)];
-    const uint8_t all = count == 1 ? Bits(s[0]) : count == 2 ? Bits(s[0]) | Bits(s[1]) : Bits(s[0]) | Bits(s[1]) | Bits(s[2]);
-    return (all & Busy) == 0;
+    // Four states read as one word whatever the count (the map has three bytes more than the
+    // image), those past it masked off: a branch on the count would miss often.
+    return (StatesAt(Index(address)) & BusyIn[count]) == 0;
   }
   // A start whose path failed once: later paths through it fail at once.
   bool HasFailed(uint32_t address) const { return (Bits(state_[Index(address)]) & FailedBit) != 0; }
@@ -116,15 +129,23 @@ class CodeMap {
     const uint8_t opcode = opcodes_[bytes_[first]];
     const uint8_t length = opcode & LengthBits;
     State* const state = state_.data() + first;
-    // Three states whatever the length: the map has two bytes more than the image.
+    // Three states whatever the length: the map has three bytes more than the image.
     const Change change{address, length, {state[0], state[1], state[2]}};
     uint64_t covers = 0;  // a bit for each byte that this instruction covers first
-    for (uint8_t i = 0; i < length; ++i) {
-      if ((Bits(change.States[i]) & (CoverMask << CoverShift)) == 0) {
-        state[i] = State(Bits(change.States[i]) | (i + 1) << CoverShift);
-        covers |= uint64_t{1} << i;
-      } else {
-        shared_ = true;
+    const uint32_t states = StatesAt(first);
+    if ((states & CoveredIn[length]) == 0) {
+      // Most instructions meet no code: their bytes get their cover fields in one go, without
+      // a branch on the length, which would miss often.
+      SetStatesAt(first, states | CoverFieldsIn[length]);
+      covers = (uint64_t{1} << length) - 1;
+    } else {
+      for (uint8_t i = 0; i < length; ++i) {
+        if (!CoveredState(change.States[i])) {
+          state[i] = State(Bits(change.States[i]) | (i + 1) << CoverShift);
+          covers |= uint64_t{1} << i;
+        } else {
+          shared_ = true;
+        }
       }
     }
     state[0] = State((Bits(state[0]) & ~LengthBits) | length | (byTrial ? TrialBit : 0));
@@ -148,14 +169,12 @@ class CodeMap {
           const uint8_t opcode = opcodes_[bytes_[first]];
           if (opcode & SiteBit) Clear(sites_[opcode >> SiteShift], first);
         }
-        for (size_t i = 0; i < c.Length; ++i) {
-          if ((Bits(c.States[i]) & (CoverMask << CoverShift)) == 0) Clear(covered_, first + i);
-        }
+        const uint64_t covers = FirstCovers(c);
+        covered_[first / 64] &= ~(covers << (first % 64));
+        covered_[first / 64 + 1] &= ~(covers >> 1 >> (63 - first % 64));
       }
-      for (size_t i = 0; i < c.Length; ++i) {
-        // Only the bits that placing changes go back: tables and failures marked since stay.
-        state[i] = State((Bits(state[i]) & ~PlacedBits) | (Bits(c.States[i]) & PlacedBits));
-      }
+      // Only the bits that placing changes go back: tables and failures marked since stay.
+      SetStatesAt(first, (StatesAt(first) & ~PlacedIn[c.Length]) | (StatesBefore(c) & PlacedIn[c.Length]));
     }
     if (log_.size() > mark) log_.resize(mark);
   }
@@ -178,11 +197,7 @@ class CodeMap {
       const Change& c = log_[n];
       const size_t first = Index(c.Address);
       state_[first] = State(Bits(state_[first]) & ~TrialBit);
-      uint64_t covers = 0;
-      for (uint8_t i = 0; i < c.Length; ++i) {
-        if ((Bits(c.States[i]) & (CoverMask << CoverShift)) == 0) covers |= uint64_t{1} << i;
-      }
-      EnterBits(first, opcodes_[bytes_[first]], covers, Bits(c.States[0]));
+      EnterBits(first, opcodes_[bytes_[first]], FirstCovers(c), Bits(c.States[0]));
     }
     Keep(mark);
   }
@@ -205,6 +220,22 @@ class CodeMap {
   static constexpr uint8_t TrialBit = 0x40;
   static constexpr uint8_t FailedGapBit = 0x80;
   static constexpr uint8_t PlacedBits = LengthBits | CoverMask << CoverShift | TrialBit;
+
+  // Four states from index i on as one word (the map has three bytes more than the image): an
+  // instruction's states are read and written without a branch on its length, which would miss
+  // often. The masks below pick the states of an instruction of each length.
+  uint32_t StatesAt(size_t i) const {
+    uint32_t states = 0;
+    std::memcpy(&states, &state_[i], sizeof states);
+    return states;
+  }
+  void SetStatesAt(size_t i, uint32_t states) { std::memcpy(&state_[i], &states, sizeof states); }
+  static constexpr uint8_t Busy = CoverMask << CoverShift | TableBit;
+  static constexpr uint8_t Covered = CoverMask << CoverShift;
+  static constexpr std::array<uint32_t, 4> BusyIn = MasksOfFirst(Busy, Busy, Busy);
+  static constexpr std::array<uint32_t, 4> CoveredIn = MasksOfFirst(Covered, Covered, Covered);
+  static constexpr std::array<uint32_t, 4> PlacedIn = MasksOfFirst(PlacedBits, PlacedBits, PlacedBits);
+  static constexpr std::array<uint32_t, 4> CoverFieldsIn = MasksOfFirst(1 << CoverShift, 2 << CoverShift, 3 << CoverShift);
   // Per opcode: its length, and whether and which site it is.
   static constexpr uint8_t SiteBit = 0x04;
   static constexpr int SiteShift = 4;
@@ -259,6 +290,19 @@ class CodeMap {
     uint8_t Length;
     std::array<State, 3> States;
   };
+  // Its states before as a word, the fourth state 0.
+  static uint32_t StatesBefore(const Change& c) {
+    uint32_t states = 0;
+    std::memcpy(&states, c.States.data(), sizeof c.States);
+    return states;
+  }
+  // A bit for each byte that its instruction covered first: most met no code.
+  static uint64_t FirstCovers(const Change& c) {
+    if ((StatesBefore(c) & CoveredIn[c.Length]) == 0) return (uint64_t{1} << c.Length) - 1;
+    uint64_t covers = 0;
+    for (uint8_t i = 0; i < c.Length; ++i) covers |= uint64_t{!CoveredState(c.States[i])} << i;
+    return covers;
+  }
   uint32_t start_;
   size_t size_;
   size_t words_;

@@ -177,7 +177,7 @@ class TableWalk {
  public:
   TableWalk(Analyser& a, const Reading& r)
       : a_(a), r_(r), map_(a.Map.View()), bytes_(a.Image.Bytes.data()), start_(a.Image.Start),
-        size_(static_cast<uint32_t>(a.Image.Bytes.size())) {}
+        size_(static_cast<uint32_t>(a.Image.Bytes.size())), crossing_(Crossing(r)) {}
 
   // The target of index i, or false when the table cannot reach it.
   bool TargetOf(uint32_t i, uint32_t& target, bool& beforeTable) const {
@@ -188,7 +188,7 @@ class TableWalk {
       beforeTable = low < start_ || high < start_;
       return false;
     }
-    if (Crossed(low, high)) return false;
+    if (i >= crossing_) return false;
     if (Busy(low) || Busy(high)) {
       beforeTable = true;  // code below the table: the base lies below it
       return false;
@@ -209,7 +209,7 @@ class TableWalk {
         i += (std::max(start - std::min(low, start), start - std::min(high, start)) + r_.Stride - 1) / r_.Stride;
         continue;
       }
-      if (!Holds(low) || !Holds(high) || Crossed(low, high) || !(Busy(low) || Busy(high))) return i;
+      if (!Holds(low) || !Holds(high) || i >= crossing_ || !(Busy(low) || Busy(high))) return i;
       // Every entry whose byte lies in the same run of code is busy too.
       const uint32_t lowPast = Busy(low) ? a_.Map.NextUncovered(low) - low : 0;
       const uint32_t highPast = Busy(high) ? a_.Map.NextUncovered(high) - high : 0;
@@ -258,9 +258,11 @@ class TableWalk {
   // The image and the map as the walk reads them, without going through the analyser.
   bool Holds(uint32_t address) const { return address - start_ < size_; }
   bool Busy(uint32_t at) const { return map_.IsCovered(at); }
-  // Split halves do not run into each other.
-  bool Crossed(uint32_t low, uint32_t high) const {
-    return r_.Stride == 1 && ((r_.Low < r_.High && low >= r_.High) || (r_.High < r_.Low && high >= r_.Low));
+  // Split halves do not run into each other: the first index where the lower half reaches the
+  // other, or none.
+  static uint32_t Crossing(const Reading& r) {
+    if (r.Stride != 1 || r.Low == r.High) return UINT32_MAX;
+    return r.Low < r.High ? r.High - r.Low : r.Low - r.High;
   }
   Analyser& a_;
   Reading r_;
@@ -268,6 +270,7 @@ class TableWalk {
   const uint8_t* bytes_;
   uint32_t start_;
   uint32_t size_;
+  uint32_t crossing_;
 };
 
 // Traces the entries of the chosen reading up to its last index and marks its bytes as a table.

@@ -195,7 +195,7 @@ bool Tracer::LooksLikeCode(uint32_t address) const {
 bool Tracer::BranchOrCallFallsThrough(uint32_t previous, uint32_t at, const Step& step) const {
   const uint32_t next = at + step.Length;
   if (step.Kind == Flow::Branch) return !AlwaysTaken(image_, previous, at) && !(Holds(next) && FillAt(next));
-  return !Pulls(step.Target) && !(Holds(next) && FillAt(next));
+  return !Pulls(TargetOf(at, step)) && !(Holds(next) && FillAt(next));
 }
 
 bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<uint32_t>& later) {
@@ -220,25 +220,27 @@ bool Tracer::WalkPath(uint32_t start, std::vector<uint32_t>& work, std::vector<u
         continue;
       case Flow::Branch:
         Queue(work, next);
-        Queue(work, ins.Target);
+        Queue(work, TargetOf(pc, ins));
         return true;
       case Flow::Jump:
-        Queue(work, ins.Target);
+        Queue(work, TargetOf(pc, ins));
         return true;
-      case Flow::Call:
+      case Flow::Call: {
         // A call need not come back (inline data, a routine that never returns): its
         // fall-through waits until the surer paths are traced (the list keeps the call), and
         // a routine that pulls its return address takes data from behind the call (see
         // inline.cpp).
-        if (!Pulls(ins.Target)) {
-          if (MayStepOver(ins.Target)) {
+        const uint32_t routine = TargetOf(pc, ins);
+        if (!Pulls(routine)) {
+          if (MayStepOver(routine)) {
             if (Holds(next)) later.push_back(pc | CallSite);
           } else {
             Queue(later, next);
           }
         }
-        Queue(work, ins.Target);
+        Queue(work, routine);
         return true;
+      }
       case Flow::JumpIndirect:
       case Flow::Return:
       case Flow::DataByte:
@@ -357,9 +359,14 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
         map_.Place(pc, true);
         const uint32_t next = pc + ins.Length;
         const Flow flow = ins.Kind;
-        // A target in fill lies in what this image does not hold (another bank or ROM).
-        const bool outside = HasTarget(flow) && (!Holds(ins.Target) || FillAt(ins.Target));
-        if (HasTarget(flow) && !outside) work.push_back(ins.Target);
+        uint32_t target = 0;
+        bool outside = false;
+        if (HasTarget(flow)) {
+          target = TargetOf(pc, ins);
+          // A target in fill lies in what this image does not hold (another bank or ROM).
+          outside = !Holds(target) || FillAt(target);
+          if (!outside) work.push_back(target);
+        }
         if (EndsFlow(flow) || !FallsThrough(previous, pc, ins)) break;
         if (flow == Flow::Call && outside) {
           uncertain.push_back(next);
@@ -367,7 +374,7 @@ TrialOutcome Tracer::Trial(uint32_t start, const TrialRules& rules) {
         }
         previous = pc;
         // The quick look at the prologue first: few routines take the stack pointer.
-        pc = flow == Flow::Call && MayStepOver(ins.Target) ? next + StepsOverAfterCall(ins.Target) : next;
+        pc = flow == Flow::Call && MayStepOver(target) ? next + StepsOverAfterCall(target) : next;
       }
     }
     return true;

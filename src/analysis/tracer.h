@@ -94,7 +94,8 @@ class Tracer {
   bool LooksLikeCode(uint32_t address) const;
   // The checks a new instruction at address must pass, without placing it (a step that is no
   // instruction when they fail); a path may run into the middle of a BIT instruction that skips
-  // its operand.
+  // its operand. The step's target is not read: the caller reads it (TargetOf) where the flow
+  // has one, as it tells the flows apart anyway.
   Step Check(uint32_t address) const {
     const uint32_t index = address - start_;  // beyond the size below the start
     if (index >= size_) return Step{};
@@ -105,9 +106,7 @@ class Tracer {
     if (opcode == 0xFF && FillAt(address)) return Step{};
     // Most new instructions meet no known bytes at all.
     if (!map_.AllFree(address, form.Length) && !FitsKnownBytes(address, opcode, form.Length)) return Step{};
-    Step step = form;
-    if (HasTarget(step.Kind)) step.Target = TargetOf(address, step);
-    return step;
+    return form;
   }
 
  private:
@@ -145,7 +144,7 @@ class Tracer {
   bool FitsKnownBytes(uint32_t address, uint8_t opcode, uint32_t length) const;
   // Whether a trial goes on after a branch or a call: not after a branch that is always taken,
   // nor into fill (the branch or the call does not come back there), nor behind a call to a
-  // routine that takes the data there.
+  // routine that takes the data there (the call's target is read here: the checks leave it out).
   bool FallsThrough(uint32_t previous, uint32_t at, const Step& step) const {
     return (step.Kind != Flow::Branch && step.Kind != Flow::Call) || BranchOrCallFallsThrough(previous, at, step);
   }
