@@ -100,7 +100,8 @@ struct EventOrder {
   std::vector<Event> IrregularEnds;  // flow ends whose value lies below their line
   const SortedSymbolList& List;
 
-  explicit EventOrder(const SortedSymbolList& list) : List(list), nodes_(list.NodeOf(1)) {
+  // Out of line: made part of the tracing, it left the tracing's loops short of registers.
+  [[gnu::noinline]] explicit EventOrder(const SortedSymbolList& list) : List(list), nodes_(list.NodeOf(1)) {
     static_assert(SortedSymbolList::HandleLimit <= (uint32_t{1} << NumberBits));
     // Room for every end at once: untouched room costs nothing, regrowing costs fresh pages.
     Ends.reserve(List.HandleCount());
@@ -139,6 +140,7 @@ struct EventOrder {
     size_t jumps = 0;
     int32_t line = -1;
     int32_t jumpLine = -1;
+    firstLines_.resize((places + 63) / 64);
     for (size_t from = 0; from < places; from += 64) {
       const SymbolNode* const first = nodes_ + from;
       const size_t count = std::min<size_t>(64, places - from);
@@ -154,6 +156,7 @@ struct EventOrder {
         untraced |= uint64_t{!TestBit(n->Marks, 4)} << k;
       }
       Untraced.SetWord(from / 64, untraced);
+      firstLines_[from / 64] = first->RefLine;
     }
     return jumps == listJumps;
   }
@@ -238,20 +241,34 @@ struct EventOrder {
   }
 
   // The first place whose line is not below t. The tracing mostly goes on at or
-  // just after the line of its last event, so the search starts at the place found last time
-  // and widens step by step: a binary search over all jumps for every event cost more than
-  // the rest of the tracing.
+  // just after the line of its last event, so the search first tries the place after the one
+  // found last time. Otherwise, with the jumps in the store, it looks up the first lines;
+  // else it widens step by step from the place found last: a binary search over all jumps
+  // for every event cost more than the rest of the tracing.
   size_t FirstJumpFrom(uint32_t t) {
+    const size_t n = Places();
+    if (lastFound_ < n && LineAt(lastFound_) < t) {
+      const size_t next = lastFound_ + 1;  // every place before it lies below t
+      if (next == n || !(LineAt(next) < t)) return lastFound_ = next;  // the usual step
+    }
+    lastFound_ = InStore ? FirstLinesFirstFrom(t) : WidenedFirstFrom(t);
+    return lastFound_;
+  }
+  size_t FirstLinesFirstFrom(uint32_t t) const {
+    // The first word whose first line is not below t: the places of the words before the one
+    // before it lie below t, and so does that word's first place.
+    const size_t word = FirstNotBelow(0, firstLines_.size(), [&](size_t w) { return firstLines_[w] < t; });
+    if (word == 0) return 0;
+    const size_t hi = std::min(Places(), word * 64);
+    return FirstNotBelow((word - 1) * 64 + 1, hi, [&](size_t i) { return LineAt(i) < t; });
+  }
+  size_t WidenedFirstFrom(uint32_t t) const {
     const size_t n = Places();
     size_t lo = 0;
     size_t hi = n;
     size_t step = 1;
     if (lastFound_ < n && LineAt(lastFound_) < t) {
       lo = lastFound_ + 1;  // every jump before lo lies below t
-      if (lo == n || !(LineAt(lo) < t)) {  // the usual step: the next place
-        lastFound_ = lo;
-        return lastFound_;
-      }
       while (lo + step <= n && LineAt(lo + step - 1) < t) {
         lo += step;
         step *= 2;
@@ -265,8 +282,7 @@ struct EventOrder {
       }
       lo = hi >= step ? hi - step : 0;
     }
-    lastFound_ = FirstNotBelow(lo, hi, [&](size_t i) { return LineAt(i) < t; });
-    return lastFound_;
+    return FirstNotBelow(lo, hi, [&](size_t i) { return LineAt(i) < t; });
   }
   // After a subtree the search goes on at the line of the jump that opened it: when the jump's
   // place is its place in the store, the search takes its usual step from the place before.
@@ -346,5 +362,9 @@ struct EventOrder {
   SymbolNode* lastJump_ = nullptr;
   size_t lastJumpIndex_ = 0;
   const Event* lostEnd_ = nullptr;  // in Ends or IrregularEnds, which no longer change
+  // With the jumps in the store: the line of the first place of every word of 64 places, small
+  // enough to stay in the cache. Searches that go far look there first: widening from the
+  // place found last read a node in a new cache line at almost every step.
+  std::vector<uint16_t> firstLines_;
 };
 }  // namespace
