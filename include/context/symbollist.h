@@ -54,6 +54,8 @@ struct SymbolNode {
   SymbolNode(uint32_t value, uint8_t width, uint16_t refLine, uint8_t kind, uint8_t marks)
       : Value(value), Width(width), RefLine(refLine), Kind(kind), Marks(marks) {}
   SymbolNode(const SymbolNode&) = delete;
+  // Whether the list of the class holds the node: walks of the store in creation order ask it.
+  bool InList(int symbolClass) const { return list_ == static_cast<uint32_t>(symbolClass) + 1; }
   // Copies the symbol, not its place in a list.
   SymbolNode& operator=(const SymbolNode& other) {
     Value = other.Value;

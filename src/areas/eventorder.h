@@ -73,21 +73,19 @@ size_t FirstNotBelow(size_t lo, size_t hi, Below below) {
 
 // The events of the address list in the order the tracing takes them. The list does not
 // change while the areas are traced, so the order is fixed once: jumps by (line, list
-// position) with traced ones skipped, flow ends by their line with the best (value, list
-// position) of every suffix. A flow end is one word, its key (a value) above its list
-// position above its node number, so that words compare as (key, position). Pass 1 makes the
-// nodes line by line and a line names at most one jump, so the node store itself holds the
-// jumps in their order: a jump is its place in the store, and the tie with a flow end of the
-// same line is asked of the list. Lists filled otherwise get their jumps' node numbers sorted.
+// position) with traced ones skipped, flow ends by their line with the best value of every
+// suffix. A flow end is one word, its key (a value) above its node number. The list knows a
+// flow end by its value alone, so no two ends share one and their list positions never count:
+// the ends come straight from the node store. Pass 1 makes the nodes line by line and a line
+// names at most one jump, so the store also holds the jumps in their order: a jump is its
+// place in the store, and the tie with a flow end of the same line is asked of the list.
+// Lists filled otherwise get their jumps' node numbers sorted by a walk of the list.
 struct EventOrder {
   using Event = uint64_t;
-  static constexpr int NumberBits = 20;  // node numbers and positions stay below 2^20
+  static constexpr int NumberBits = 20;  // node numbers stay below 2^20
   static constexpr uint64_t NumberMask = (uint64_t{1} << NumberBits) - 1;
-  static Event Make(uint32_t key, uint32_t position, uint32_t number) {
-    return (uint64_t{key} << (2 * NumberBits)) | (uint64_t{position} << NumberBits) | number;
-  }
-  static uint32_t KeyOf(Event e) { return static_cast<uint32_t>(e >> (2 * NumberBits)); }
-  static uint32_t PositionOf(Event e) { return static_cast<uint32_t>((e >> NumberBits) & NumberMask); }
+  static Event Make(uint32_t key, uint32_t number) { return (uint64_t{key} << NumberBits) | number; }
+  static uint32_t KeyOf(Event e) { return static_cast<uint32_t>(e >> NumberBits); }
 
   struct End {
     uint32_t RefLine;
@@ -103,41 +101,44 @@ struct EventOrder {
   // Out of line: made part of the tracing, it left the tracing's loops short of registers.
   [[gnu::noinline]] explicit EventOrder(const SortedSymbolList& list) : List(list), nodes_(list.NodeOf(1)) {
     static_assert(SortedSymbolList::HandleLimit <= (uint32_t{1} << NumberBits));
+    const size_t places = List.HandleCount();
     // Room for every end at once: untouched room costs nothing, regrowing costs fresh pages.
-    Ends.reserve(List.HandleCount());
-    size_t listJumps = 0;
-    uint32_t position = 0;
-    for (const SymbolNode& n : List) {
-      if (IsEnd(&n)) {
-        const Event self = Make(n.Value, position, List.HandleOf(&n));
-        if (n.Value >= n.RefLine) {
-          Ends.push_back({n.RefLine, self});
-        } else {
-          IrregularEnds.push_back(self);
-        }
-      } else if (IsJump(&n)) {
-        ++listJumps;
+    Ends.reserve(places);
+    const size_t stop = TakeFromStore();
+    if (stop < places) {
+      // The rest of the ends still come from the store; the jumps need the list's order.
+      for (size_t i = stop; i < places; ++i) {
+        if (IsEnd(nodes_ + i) && nodes_[i].InList(ClassAddress)) AddEnd(nodes_ + i);
       }
-      ++position;
+      SortJumps();
     }
-    if (!TakeJumpsFromStore(listJumps)) SortJumps();
-    places_ = InStore ? List.HandleCount() : Jumps.size();
+    places_ = InStore ? places : Jumps.size();
     if (InStore) CountEnds();
-    // Lines do not overlap in pass 1, so a flow end's line rises with its value and the ends
-    // mostly come in order already: then there is nothing to sort.
-    const auto byLine = [](const End& a, const End& b) {
-      return a.RefLine != b.RefLine ? a.RefLine < b.RefLine : PositionOf(a.Best) < PositionOf(b.Best);
-    };
+    // Lines do not overlap in pass 1, so the store holds the ends in order of line: then there
+    // is nothing to sort. Ends of one line may go in any order: a search lands on the first of
+    // them, whose suffix holds them all.
+    const auto byLine = [](const End& a, const End& b) { return a.RefLine < b.RefLine; };
     if (!std::is_sorted(Ends.begin(), Ends.end(), byLine)) std::sort(Ends.begin(), Ends.end(), byLine);
     for (size_t i = Ends.size(); i-- > 1;) Ends[i - 1].Best = std::min(Ends[i - 1].Best, Ends[i].Best);
   }
 
-  // The jumps straight from the store, when its nodes ascend by line with at most one jump a
-  // line and its jumps are the list's; false otherwise. The untraced ones go in a word at a time.
-  bool TakeJumpsFromStore(size_t listJumps) {
+  // An end whose value lies below its line is searched apart.
+  void AddEnd(const SymbolNode* n) {
+    const Event self = Make(n->Value, List.HandleOf(n));
+    if (n->Value >= n->RefLine) {
+      Ends.push_back({n->RefLine, self});
+    } else {
+      IrregularEnds.push_back(self);
+    }
+  }
+
+  // The flow ends and the jumps straight from the store, in the order it made them, as long as
+  // its nodes ascend by line with at most one jump of the list a line: the place where that
+  // ends, the ends before it taken, or the end of the store. The untraced jumps go in a word
+  // at a time.
+  size_t TakeFromStore() {
     const size_t places = List.HandleCount();
     Untraced = IndexSet(places);
-    size_t jumps = 0;
     int32_t line = -1;
     int32_t jumpLine = -1;
     firstLines_.resize((places + 63) / 64);
@@ -147,18 +148,21 @@ struct EventOrder {
       uint64_t untraced = 0;
       for (size_t k = 0; k < count; ++k) {
         const SymbolNode* n = first + k;
-        if (n->RefLine < line) return false;
+        if (n->RefLine < line) return from + k;
         line = n->RefLine;
-        if ((n->Kind & (KindEnd | KindJump)) != KindJump) continue;
-        if (line == jumpLine) return false;
+        if ((n->Kind & (KindEnd | KindJump)) == 0 || !n->InList(ClassAddress)) continue;
+        if (IsEnd(n)) {
+          AddEnd(n);
+          continue;
+        }
+        if (line == jumpLine) return from + k;
         jumpLine = line;
-        ++jumps;
         untraced |= uint64_t{!TestBit(n->Marks, 4)} << k;
       }
       Untraced.SetWord(from / 64, untraced);
       firstLines_[from / 64] = first->RefLine;
     }
-    return jumps == listJumps;
+    return places;
   }
 
   // The regular ends by their places in the store, with the count before each word of places.
