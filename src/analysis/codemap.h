@@ -128,29 +128,29 @@ class CodeMap {
     const size_t first = Index(address);
     const uint8_t opcode = opcodes_[bytes_[first]];
     const uint8_t length = opcode & LengthBits;
-    State* const state = state_.data() + first;
-    // Three states whatever the length: the map has three bytes more than the image.
-    const Change change{address, length, {state[0], state[1], state[2]}};
+    // Four states whatever the length (the map has three bytes more than the image), read and
+    // written as one word: a branch on the length would miss often.
+    const uint32_t before = StatesAt(first);
+    uint32_t after = before;
     uint64_t covers = 0;  // a bit for each byte that this instruction covers first
-    const uint32_t states = StatesAt(first);
-    if ((states & CoveredIn[length]) == 0) {
-      // Most instructions meet no code: their bytes get their cover fields in one go, without
-      // a branch on the length, which would miss often.
-      SetStatesAt(first, states | CoverFieldsIn[length]);
+    if ((before & CoveredIn[length]) == 0) {
+      // Most instructions meet no code: their bytes get their cover fields in one go.
+      after |= CoverFieldsIn[length];
       covers = (uint64_t{1} << length) - 1;
     } else {
       for (uint8_t i = 0; i < length; ++i) {
-        if (!CoveredState(change.States[i])) {
-          state[i] = State(Bits(change.States[i]) | (i + 1) << CoverShift);
+        if ((before & OnlyIn(i, CoveredIn)) == 0) {
+          after |= OnlyIn(i, CoverFieldsIn);
           covers |= uint64_t{1} << i;
         } else {
           shared_ = true;
         }
       }
     }
-    state[0] = State((Bits(state[0]) & ~LengthBits) | length | (byTrial ? TrialBit : 0));
-    if (!byTrial) EnterBits(first, opcode, covers, Bits(change.States[0]));
-    log_.push_back(change);
+    const uint8_t start = length | (byTrial ? TrialBit : 0);
+    SetStatesAt(first, (after & ~InFirst(LengthBits)) | InFirst(start));
+    if (!byTrial) EnterBits(first, opcode, covers, NewStart(before));
+    log_.push_back(Change{address, (before & ~InFourth(0xFF)) | InFourth(length)});
   }
 
   // A point in the log to go back to.
@@ -162,9 +162,9 @@ class CodeMap {
       const size_t first = Index(c.Address);
       State* const state = state_.data() + first;
       if ((Bits(state[0]) & TrialBit) == 0) {
-        if ((Bits(c.States[0]) & LengthBits) == 0) {
+        if (NewStart(c.Before)) {
           --instructions_;
-          startBytes_ -= c.Length;
+          startBytes_ -= LengthOf(c);
           Clear(starts_, first);
           const uint8_t opcode = opcodes_[bytes_[first]];
           if (opcode & SiteBit) Clear(sites_[opcode >> SiteShift], first);
@@ -174,7 +174,8 @@ class CodeMap {
         covered_[first / 64 + 1] &= ~(covers >> 1 >> (63 - first % 64));
       }
       // Only the bits that placing changes go back: tables and failures marked since stay.
-      SetStatesAt(first, (StatesAt(first) & ~PlacedIn[c.Length]) | (StatesBefore(c) & PlacedIn[c.Length]));
+      const uint32_t placed = PlacedIn[LengthOf(c)];
+      SetStatesAt(first, (StatesAt(first) & ~placed) | (StatesBefore(c) & placed));
     }
     if (log_.size() > mark) log_.resize(mark);
   }
@@ -183,7 +184,7 @@ class CodeMap {
   bool PlacedWithin(size_t mark, uint32_t from, uint32_t to) const {
     for (size_t n = mark; n < log_.size(); ++n) {
       const Change& c = log_[n];
-      if ((c.Address < from || c.Address >= to) && !CoveredState(c.States[0])) return false;
+      if ((c.Address < from || c.Address >= to) && (StatesBefore(c) & CoveredIn[1]) == 0) return false;
     }
     return true;
   }
@@ -197,7 +198,7 @@ class CodeMap {
       const Change& c = log_[n];
       const size_t first = Index(c.Address);
       state_[first] = State(Bits(state_[first]) & ~TrialBit);
-      EnterBits(first, opcodes_[bytes_[first]], FirstCovers(c), Bits(c.States[0]));
+      EnterBits(first, opcodes_[bytes_[first]], FirstCovers(c), NewStart(c.Before));
     }
     Keep(mark);
   }
@@ -236,6 +237,11 @@ class CodeMap {
   static constexpr std::array<uint32_t, 4> CoveredIn = MasksOfFirst(Covered, Covered, Covered);
   static constexpr std::array<uint32_t, 4> PlacedIn = MasksOfFirst(PlacedBits, PlacedBits, PlacedBits);
   static constexpr std::array<uint32_t, 4> CoverFieldsIn = MasksOfFirst(1 << CoverShift, 2 << CoverShift, 3 << CoverShift);
+  // The bits that masks of the kind above give the state at `i` (0 to 2) alone.
+  static constexpr uint32_t OnlyIn(size_t i, const std::array<uint32_t, 4>& masks) { return masks[i + 1] & ~masks[i]; }
+  // Bits in the first or the fourth state of a word alone.
+  static constexpr uint32_t InFirst(uint8_t bits) { return std::bit_cast<uint32_t>(std::array<uint8_t, 4>{bits, 0, 0, 0}); }
+  static constexpr uint32_t InFourth(uint8_t bits) { return std::bit_cast<uint32_t>(std::array<uint8_t, 4>{0, 0, 0, bits}); }
   // Per opcode: its length, and whether and which site it is.
   static constexpr uint8_t SiteBit = 0x04;
   static constexpr int SiteShift = 4;
@@ -256,12 +262,12 @@ class CodeMap {
 
   // The bits of an instruction placed at index `first`: the bytes it covers first, and its
   // start and site when none started there before.
-  void EnterBits(size_t first, uint8_t opcode, uint64_t covers, uint8_t stateBefore) {
+  void EnterBits(size_t first, uint8_t opcode, uint64_t covers, bool newStart) {
     const uint8_t length = opcode & LengthBits;
     // The next word takes what passes the end of this one (the map has one word more).
     covered_[first / 64] |= covers << (first % 64);
     covered_[first / 64 + 1] |= covers >> 1 >> (63 - first % 64);
-    if ((stateBefore & LengthBits) == 0) {
+    if (newStart) {
       ++instructions_;
       startBytes_ += length;
       Set(starts_, first);
@@ -284,23 +290,24 @@ class CodeMap {
     return at >= size_ ? End() : start_ + static_cast<uint32_t>(at);
   }
 
-  // An instruction placed and the states of its bytes before.
+  // An instruction placed and what its bytes held before: their three states, and its length
+  // in the fourth place. Words, not characters: a character store into the log would make the
+  // compiler load every member again.
   struct Change {
     uint32_t Address;
-    uint8_t Length;
-    std::array<State, 3> States;
+    uint32_t Before;
   };
-  // Its states before as a word, the fourth state 0.
-  static uint32_t StatesBefore(const Change& c) {
-    uint32_t states = 0;
-    std::memcpy(&states, c.States.data(), sizeof c.States);
-    return states;
-  }
+  static uint8_t LengthOf(const Change& c) { return static_cast<uint8_t>((c.Before & InFourth(0xFF)) / InFourth(1)); }
+  static uint32_t StatesBefore(const Change& c) { return c.Before & ~InFourth(0xFF); }
+  // Whether no instruction started at the first byte before.
+  static bool NewStart(uint32_t before) { return (before & InFirst(LengthBits)) == 0; }
   // A bit for each byte that its instruction covered first: most met no code.
   static uint64_t FirstCovers(const Change& c) {
-    if ((StatesBefore(c) & CoveredIn[c.Length]) == 0) return (uint64_t{1} << c.Length) - 1;
+    const uint8_t length = LengthOf(c);
+    const uint32_t before = StatesBefore(c);
+    if ((before & CoveredIn[length]) == 0) return (uint64_t{1} << length) - 1;
     uint64_t covers = 0;
-    for (uint8_t i = 0; i < c.Length; ++i) covers |= uint64_t{!CoveredState(c.States[i])} << i;
+    for (uint8_t i = 0; i < length; ++i) covers |= uint64_t{(before & OnlyIn(i, CoveredIn)) == 0} << i;
     return covers;
   }
   uint32_t start_;
