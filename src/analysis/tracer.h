@@ -59,8 +59,16 @@ class Tracer {
   // it back returns that many bytes further on, over the parameters behind the call. 0 for
   // any other routine, and for one that is not known code.
   uint32_t StepsOverAfterCall(uint32_t routine) const;
-  // Whether it may: a TSX among its first bytes (most routines have none).
-  bool MayStepOver(uint32_t routine) const;
+  // Whether it may: a TSX among its first bytes (most routines have none). Inline: the trials
+  // ask it of every call.
+  bool MayStepOver(uint32_t routine) const {
+    constexpr uint32_t Prologue = 12;  // bytes in which the routine takes the stack pointer
+    if (!anyStackReads_ || !Holds(routine)) return false;
+    const size_t i = routine - start_;
+    const uint64_t low = stackReads_[i / 64] >> (i % 64);
+    const uint64_t high = i % 64 == 0 ? 0 : stackReads_[i / 64 + 1] << (64 - i % 64);
+    return ((low | high) & ((uint64_t{1} << Prologue) - 1)) != 0;
+  }
   // Whether some known instruction begins with PLA or TSX, as a routine that pulls its return
   // address does: most images have none, and no call needs a look.
   bool SomeStartPulls() const;
