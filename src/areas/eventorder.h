@@ -89,12 +89,12 @@ struct EventOrder {
 
   struct End {
     uint32_t RefLine;
-    Event Best;  // the best (value, position) of the ends from here on
+    Event Best;  // the lowest value of the ends from here on
   };
   bool InStore = true;               // place i is the node numbered i + 1
   std::vector<uint32_t> Jumps;       // otherwise: node numbers by (RefLine, position)
   IndexSet Untraced{0};              // places of the jumps not traced yet
-  std::vector<End> Ends;             // regular flow ends by (RefLine, position)
+  std::vector<End> Ends;             // regular flow ends by RefLine
   std::vector<Event> IrregularEnds;  // flow ends whose value lies below their line
   const SortedSymbolList& List;
 
@@ -298,7 +298,7 @@ struct EventOrder {
   size_t places_ = 0;
   size_t endFound_ = 0;
 
-  // The flow end with the lowest (value, position) whose line and value lie at or after t.
+  // The flow end with the lowest value whose line and value lie at or after t.
   // Like the jumps, the search starts at the place found last time.
   // `from` is the first place of the jumps not below t.
   const Event* BestEnd(uint32_t t, size_t from) {
